@@ -1,0 +1,30 @@
+# What the scripts in this folder share: the packages that the project needs and the way it is built.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Debian packages, by what they are needed for.
+build_packages=(g++ cmake ninja-build pkg-config zlib1g-dev libmd-dev)
+test_packages=(libgtest-dev libgmock-dev)
+format_packages=(clang-format)
+
+# install_packages NAME...: installs those that are missing.
+install_packages() {
+    if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+        echo "This is not a Debian system. Make sure that it has its equivalents of: $*" >&2
+        return
+    fi
+    local package missing=() as_root=()
+    for package in "$@"; do
+        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    ((EUID == 0)) || as_root=(sudo)
+    echo "Installing ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure DIRECTORY [CMAKE OPTION...]
+configure() {
+    cmake -S "$root" -B "$1" -G Ninja --log-level=WARNING "${@:2}"
+}
