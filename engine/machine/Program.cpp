@@ -1,0 +1,94 @@
+#include "engine/machine/Program.h"
+
+#include "engine/machine/Initialisers.h"
+#include "engine/machine/StepFolding.h"
+
+#include <algorithm>
+
+namespace velkarn {
+
+TVelkarnProgram::TVelkarnProgram(std::span<const TVelkarnModule* const> modules, const TVelkarnIntList& globalBases,
+                                 TVelkarnFolding folding)
+    : globalBases_(globalBases) {
+    units_.reserve(modules.size());
+    for (const TVelkarnModule* module : modules)
+        units_.push_back({*module, TVelkarnLiveness(module->Instructions.Records())});
+    for (Unit& unit : units_)
+        CollectEntries(unit);
+    folds_ = folding == TVelkarnFolding::On && std::ranges::all_of(units_, KeepsRegistersWithinFunctions);
+}
+
+void TVelkarnProgram::CollectEntries(Unit& unit) {
+    const auto add = [](Unit& target, int32_t entry) {
+        if (target.Module.Instructions.GetInstruction(entry))
+            target.Entries.push_back(entry);
+    };
+    add(unit, 0);
+    for (const TVelkarnFunction& function : unit.Module.PublicFunctions)
+        add(unit, function.EntryIndex);
+    for (const TVelkarnInstruction& call : unit.Module.Instructions.Records()) {
+        if (call.Code() == tiCALL || call.Code() == tiCALL_D)
+            add(unit, call.Target());
+        else if (call.Code() == tiFCALL && call.Operand<uint32_t>(1) < units_.size())
+            add(units_[call.Operand<uint32_t>(1)], call.Target());
+    }
+}
+
+// Folding looks at one function at a time. That is right for all compiled code; code that was put together by hand
+// may hand registers into a call or out of it, and runs as it is.
+bool TVelkarnProgram::KeepsRegistersWithinFunctions(const Unit& unit) {
+    const auto code = unit.Module.Instructions.Records();
+    for (size_t index = 0; index < code.size(); ++index)
+        if (IsScriptCall(code[index].Code()))
+            for (const TVelkarnRegister number : unit.Liveness.LiveAfter(index))
+                if (RegisterChanged(code[index], number))
+                    return false;
+    return std::ranges::none_of(unit.Entries, [&](int32_t entry) { return unit.Liveness.ReadsAhead(entry); });
+}
+
+const TVelkarnModule& TVelkarnProgram::Module(int32_t index) const {
+    return ItemAt(units_, index).Module;
+}
+
+void TVelkarnProgram::Forget() {
+    for (Unit& unit : units_)
+        unit.List = {};
+    resources_ = {};
+}
+
+void TVelkarnProgram::StopFolding() {
+    folds_ = false;
+    Forget();
+}
+
+void TVelkarnProgram::DecodeUnit(Unit& unit) {
+    unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &unit.Liveness : nullptr}, resources_);
+    CountUnfinishedEntries(unit.List);
+    if (folds_)
+        FoldSteps(unit.List, unit.Entries, resources_.Constants);
+    for (Step& step : unit.List.Steps)
+        if (HasTarget(step.Does))
+            step.On.Target = &unit.List.Steps[step.Number];
+}
+
+const Step* TVelkarnProgram::StepAt(int32_t module, int32_t instruction) {
+    const bool isInside = Module(module).Instructions.GetInstruction(instruction);
+    Unit& unit = units_[module];
+    if (unit.List.Steps.empty())
+        DecodeUnit(unit);
+    if (!isInside)
+        return &unit.List.Steps.back();
+    const int32_t start = unit.List.Starts[instruction];
+    return start < 0 ? nullptr : &unit.List.Steps[start];
+}
+
+const TVelkarnModule* TVelkarnProgram::ModuleOf(const Step* step) const {
+    for (const Unit& unit : units_) {
+        const std::vector<Step>& steps = unit.List.Steps;
+        if (std::less_equal()(steps.data(), step) && std::less()(step, steps.data() + steps.size()))
+            return &unit.Module;
+    }
+    return nullptr;
+}
+
+} // namespace velkarn

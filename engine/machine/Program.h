@@ -1,0 +1,51 @@
+// The steps of all the modules that a machine runs.
+#pragma once
+
+#include "engine/machine/Decoder.h"
+
+namespace velkarn {
+
+// Folding changes no result. Without it a machine is slower, which is of use to test that claim.
+enum class TVelkarnFolding { Off, On };
+
+class TVelkarnProgram {
+public:
+    // The modules are given in the order of their engine indexes. The program looks at the bases when it decodes.
+    TVelkarnProgram(std::span<const TVelkarnModule* const> modules, const TVelkarnIntList& globalBases,
+                    TVelkarnFolding folding);
+
+    const TVelkarnModule& Module(int32_t index) const;
+
+    // Throws away all steps. Each module is decoded again when it is next entered.
+    void Forget();
+    void StopFolding();
+
+    // Decodes the module if need be. Null if folding has left no way in at that instruction.
+    const Step* StepAt(int32_t module, int32_t instruction);
+
+    // The module that a step belongs to, or null.
+    const TVelkarnModule* ModuleOf(const Step* step) const;
+
+    // They move when a module is decoded.
+    TVelkarnValue* Constants() { return resources_.Constants.data(); }
+
+private:
+    struct Unit {
+        const TVelkarnModule& Module;
+        TVelkarnLiveness Liveness;
+        TVelkarnIntList Entries{}; // where the host or a call can enter
+        StepList List{};
+    };
+
+    void CollectEntries(Unit& unit);
+    void DecodeUnit(Unit& unit);
+    static bool KeepsRegistersWithinFunctions(const Unit& unit);
+
+    const TVelkarnIntList& globalBases_;
+    TVelkarnArgumentBlockType blockType_;
+    StepResources resources_;
+    std::vector<Unit> units_;
+    bool folds_;
+};
+
+} // namespace velkarn

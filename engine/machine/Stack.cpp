@@ -1,0 +1,27 @@
+#include "engine/machine/Stack.h"
+
+#include "engine/values/Errors.h"
+
+namespace velkarn {
+
+void TVelkarnStack::Push(TVelkarnValue value) {
+    *end_++ = std::move(value);
+    if (end_ == Limit())
+        Grow();
+}
+
+void TVelkarnStack::Grow() {
+    const size_t count = entries_.size();
+    end_ = Limit();
+    try {
+        if (count >= MaxCapacity)
+            throw EStackOverflow("Stack overflow");
+        entries_.resize(2 * count);
+    } catch (...) {
+        Pop(1);
+        throw;
+    }
+    end_ = Bottom() + count;
+}
+
+} // namespace velkarn

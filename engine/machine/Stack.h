@@ -1,0 +1,57 @@
+// The machine's one stack: the globals of every module, and over them the parameters, frames, locals and argument
+// blocks of the calls that are running.
+#pragma once
+
+#include "engine/values/Value.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velkarn {
+
+// Every entry is a value. A frame is a nil that marks the place of a TVelkarnCallFrame, and an argument block is a
+// value of the block type. The entries move when the stack grows. Those above the top own nothing, and there is always
+// one of them, so a push writes first and makes room afterwards.
+class TVelkarnStack {
+public:
+    static constexpr int32_t MaxCapacity = 1 << 26;
+
+    TVelkarnStack() : entries_(8), end_(entries_.data()) {}
+    TVelkarnStack(const TVelkarnStack&) = delete;
+    TVelkarnStack& operator=(const TVelkarnStack&) = delete;
+    ~TVelkarnStack() { Clear(); }
+
+    int32_t Count() const { return static_cast<int32_t>(end_ - entries_.data()); }
+    TVelkarnValue& Peek(int32_t depth) { return end_[-1 - depth]; }
+    TVelkarnValue& Top() { return Peek(0); }
+
+    void Push(TVelkarnValue value);
+    // More than there are empties the stack. A negative count leaves that many.
+    void Pop(int32_t count) { end_ = Drop(end_, EndAfterPop(end_, count)); }
+    void Clear() { Pop(Count()); }
+
+private:
+    // The interpreter keeps the end in a local while it runs, and works with the operations below.
+    friend class TVelkarnVirtualMachine;
+
+    TVelkarnValue* Bottom() { return entries_.data(); }
+    TVelkarnValue* Limit() { return entries_.data() + entries_.size(); }
+
+    TVelkarnValue* EndAfterPop(TVelkarnValue* end, int64_t count) {
+        const int64_t present = end - Bottom();
+        return end - (count < 0 ? std::max<int64_t>(present + count, 0) : std::min(present, count));
+    }
+    static TVelkarnValue* Drop(TVelkarnValue* end, TVelkarnValue* newEnd) {
+        while (end > newEnd)
+            (--end)->Release();
+        return newEnd;
+    }
+
+    // To be called when a push has reached the limit. If there is no more room, that push is taken back.
+    void Grow();
+
+    std::vector<TVelkarnValue> entries_;
+    TVelkarnValue* end_;
+};
+
+} // namespace velkarn

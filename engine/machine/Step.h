@@ -1,0 +1,159 @@
+// The form in which the machine runs code. Decoding turns each instruction into a step or two whose operands can lie
+// anywhere: in a register, among the constants or on the stack. Folding then merges the steps that only carry a value
+// from one such place to another into those that use it. A module's own instructions never change.
+#pragma once
+
+#include "engine/code/Instruction.h"
+#include "engine/values/Value.h"
+
+#include <exception>
+
+namespace velkarn {
+
+// A is the first operand of a step, B the second and R its result. "A or take" means that A gives up its string or
+// object if the step Takes, and lends it otherwise.
+#define VELKARN_ACTIONS(X)                                                                                             \
+    X(Halt)        /* leave the machine */                                                                             \
+    X(Fault)       /* throw the Error */                                                                               \
+    X(MarkTop)     /* note the top of the stack, for an operand of the next step */                                    \
+    X(CheckGlobal) /* fail unless the initialiser of the stack entry Number has finished */                            \
+    X(Load)        /* R = A or take */                                                                                 \
+    X(Clear)       /* let go of R */                                                                                   \
+    X(Push)        /* push A or take */                                                                                \
+    X(PushObject)  /* push a fresh value of the HostType */                                                            \
+    X(PopInto)     /* R = the top entry, which is dropped */                                                           \
+    X(Pop)         /* drop Number entries */                                                                           \
+    X(IntToFloat)  /* R = op A */                                                                                      \
+    X(NegateInt)                                                                                                       \
+    X(NegateFloat)                                                                                                     \
+    X(Not)                                                                                                             \
+    X(BoolNot)                                                                                                         \
+    X(AddInt) /* R = A op B */                                                                                         \
+    X(AddFloat)                                                                                                        \
+    X(Concatenate)                                                                                                     \
+    X(SubtractInt)                                                                                                     \
+    X(SubtractFloat)                                                                                                   \
+    X(MultiplyInt)                                                                                                     \
+    X(MultiplyFloat)                                                                                                   \
+    X(DivideInt)                                                                                                       \
+    X(DivideFloat)                                                                                                     \
+    X(Modulo)                                                                                                          \
+    X(And)                                                                                                             \
+    X(Or)                                                                                                              \
+    X(Xor)                                                                                                             \
+    X(ShiftLeft)                                                                                                       \
+    X(ShiftRight)                                                                                                      \
+    X(CompareInts) /* R = the flags that relate A to B */                                                              \
+    X(CompareFloats)                                                                                                   \
+    X(CompareIntFloat)                                                                                                 \
+    X(CompareFloatInt)                                                                                                 \
+    X(CompareStrings)                                                                                                  \
+    X(TestFlags) /* R = 1 if the Condition holds for the flags A, or for A and B, else 0 */                            \
+    X(TestInts)                                                                                                        \
+    X(TestFloats)                                                                                                      \
+    X(Jump)          /* go to the Target */                                                                            \
+    X(BranchOnFlags) /* the same if the Condition holds for the flags A, or for A and B */                             \
+    X(BranchOnInts)                                                                                                    \
+    X(BranchOnFloats)                                                                                                  \
+    X(Call)          /* call the Site's function; its result goes to R, or onto the stack if there is no R */          \
+    X(CallInFrame)   /* go on with the Site's function in the current frame */                                         \
+    X(Return)        /* return, with A or take if the function has a result */                                         \
+    X(CallHost)      /* call the Callable and drop Number entries */                                                   \
+    X(CallMethod)    /* the same on the object A */                                                                    \
+    X(GetProperty)   /* R = the Property */                                                                            \
+    X(SetProperty)   /* the Property = A or take */                                                                    \
+    X(GetField)      /* R = the Field of the object B */                                                               \
+    X(SetField)      /* the Field of the object B = A or take */                                                       \
+    X(GetElement)    /* R = B[A or take] */                                                                            \
+    X(SetElement)    /* B[the top entry, which is dropped] = A or take */                                              \
+    X(ControlByHost) /* put the object A under host control */                                                         \
+    X(PackArgument)  /* add A to the typed block on top, as the instruction code Number converts it */                 \
+    X(AddArgument)   /* add A or take to the untyped block on top */
+
+enum class Action : uint8_t {
+#define X(name) name,
+    VELKARN_ACTIONS(X)
+#undef X
+};
+
+constexpr bool HasTarget(Action action) {
+    return action >= Action::Jump && action <= Action::BranchOnFloats;
+}
+
+// What the offset of an operand counts from.
+enum class Area : uint8_t { None, Registers, Constants, Bottom, Frame, Top };
+
+struct Operand {
+    Area In = Area::None;
+    int32_t Offset = 0; // in bytes
+
+    static Operand At(Area area, int64_t index) { return {area, int32_t(index * sizeof(TVelkarnValue))}; }
+    int32_t Index() const { return Offset / int32_t(sizeof(TVelkarnValue)); }
+    bool IsOnStack() const { return In >= Area::Bottom; }
+    bool operator==(const Operand&) const = default;
+};
+
+// A comparison sets exactly one of the three. Before the first one none is set.
+enum CompareFlags : uint8_t { NoFlag = 0, EqualFlag = 1, GreaterFlag = 2, LessFlag = 4 };
+
+// The set of flag values for which a condition holds.
+class Condition {
+public:
+    constexpr Condition(std::initializer_list<CompareFlags> accepted = {}) {
+        for (const CompareFlags flags : accepted)
+            bits_ |= 1 << flags;
+    }
+
+    bool Holds(uint32_t flags) const { return bits_ >> flags & 1; }
+    constexpr Condition Negated() const {
+        Condition negated;
+        negated.bits_ = ~bits_;
+        return negated;
+    }
+
+private:
+    uint8_t bits_ = 0;
+};
+
+struct Step;
+
+struct CallSite {
+    int32_t Module = 0;
+    int32_t Entry = 0;
+    int32_t ParameterCount = 0;
+    bool HasResult = false;
+    std::vector<TVelkarnRegister> SavedRegisters{};
+    // For a call in a module's initialisation code: how many entries under its frame are no finished globals.
+    int32_t Unfinished = ParameterCount;
+    const Step* Target = nullptr; // looked up by the first call
+};
+
+struct Step {
+    Action Does = Action::Halt;
+    Operand A{};
+    Operand B{};
+    Operand R{};
+    bool Takes = false;
+    Condition When{};
+    bool IsLastUseOfA = false; // Nothing reads that register afterwards.
+    bool IsLastUseOfB = false;
+    int32_t Number = 0; // of a jump: the index of the step that it goes to
+    int32_t Origin = 0; // the index of the instruction that a fault in this step is blamed on
+    union {
+        const Step* Target;
+        CallSite* Site;
+        const std::exception_ptr* Error;
+        const TVelkarnHostObjectType* HostType;
+        const TVelkarnHostCallableBase* Callable;
+        TVelkarnLibraryProperty* Property;
+        int64_t Field;
+    } On{};
+};
+
+// The steps of one module. The last one is a Halt.
+struct StepList {
+    std::vector<Step> Steps;
+    std::vector<int32_t> Starts; // by instruction: its first step, or -1 if folding has left no way in there
+};
+
+} // namespace velkarn

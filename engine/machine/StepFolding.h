@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/machine/Step.h"
+
+namespace velkarn {
+
+// Merges steps so that fewer do the same: "x = x + 1" and "if (i < n)" become one each. Only registers that nothing
+// reads any more can end up different. Afterwards the code can be entered only at the given instructions.
+void FoldSteps(StepList& list, std::span<const int32_t> entries, std::vector<TVelkarnValue>& constants);
+
+} // namespace velkarn

@@ -1,0 +1,134 @@
+// A script value. It owns what it holds: a copy takes a hold of its own on the string or object, a move takes it
+// along, and assigning or destroying lets go of it. Numbers hold nothing, so moving one leaves the source as it was.
+#pragma once
+
+#include "engine/values/TypeSpec.h"
+
+#include <string>
+#include <utility>
+
+namespace velkarn {
+
+// What a host type makes of one of its objects. Null is a value without an object.
+using TVelkarnInstance = void*;
+
+class TVelkarnValue {
+public:
+    static constexpr size_t MaxStringLength = INT32_MAX;
+
+    TVelkarnValue() = default; // nil
+    TVelkarnValue(const TVelkarnValue& other) : payload_(other.payload_), tag_(other.tag_) {
+        if (Owns())
+            payload_ = Hold(payload_, tag_);
+    }
+    TVelkarnValue(TVelkarnValue&& other) noexcept : payload_(other.payload_), tag_(other.tag_) {
+        if (Owns())
+            other.Forget();
+    }
+    TVelkarnValue& operator=(TVelkarnValue other) noexcept {
+        Set(other.payload_, other.tag_);
+        other.Forget();
+        return *this;
+    }
+    ~TVelkarnValue() {
+        if (Owns())
+            LetGo(payload_, tag_);
+    }
+
+    TVelkarnTypeKind Kind() const;
+    bool Is(TVelkarnBuiltInType type) const { return tag_ == type; }
+    bool Owns() const { return tag_ >= btString; }
+
+    // The caller knows the type. A value whose string or object was taken reads as empty.
+    int64_t IntValue() const { return payload_.Int; }
+    double FloatValue() const { return payload_.Float; }
+    const std::string& StringValue() const { return payload_.String ? payload_.String->Text : EmptyString; }
+    TVelkarnInstance Instance() const { return payload_.Instance; }
+    const TVelkarnHostObjectType& HostType() const { return *reinterpret_cast<const TVelkarnHostObjectType*>(tag_); }
+
+    void SetInt(int64_t number) { Set({.Int = number}, btInt); }
+    void SetFloat(double number) { Set({.Float = number}, btFloat); }
+
+    // Makes this the string a + b. When this is a itself and shares its text with no one, the text just grows.
+    void SetConcatenation(const TVelkarnValue& a, const TVelkarnValue& b);
+
+    // Lets go of a string or object, which leaves nil. A number stays.
+    void Release() {
+        if (Owns()) {
+            LetGo(payload_, tag_);
+            Forget();
+        }
+    }
+
+    friend TVelkarnValue InitValueFromTypeSpec(const TVelkarnTypeSpec& type);
+    friend TVelkarnValue MakeStringValue(std::string text);
+    friend TVelkarnValue MakeExtValue(const TVelkarnHostObjectType& type, TVelkarnInstance instance);
+    friend TVelkarnTypeSpec ValueTypeSpec(const TVelkarnValue& value);
+
+private:
+    struct StringCell {
+        size_t Holds;
+        std::string Text;
+    };
+    union Payload {
+        int64_t Int;
+        double Float;
+        StringCell* String; // null for the empty string
+        TVelkarnInstance Instance;
+        const void* Routine;
+    };
+    // A built-in type, the address of a host type, or minus the kind of a routine: one comparison tells who owns.
+    using Tag = intptr_t;
+
+    TVelkarnValue(Payload payload, Tag tag) : payload_(payload), tag_(tag) {}
+
+    void Set(Payload payload, Tag tag) {
+        if (Owns()) [[unlikely]]
+            return Replace(payload, tag);
+        payload_ = payload;
+        tag_ = tag;
+    }
+    void Forget() {
+        payload_ = {};
+        tag_ = btNil;
+    }
+    void Replace(Payload payload, Tag tag) noexcept;
+
+    static Payload Hold(Payload payload, Tag tag);
+    static void LetGo(Payload payload, Tag tag) noexcept;
+
+    static const std::string EmptyString;
+
+    Payload payload_{};
+    Tag tag_ = btNil;
+};
+
+// Zero, the empty string, or a fresh instance of the host type.
+TVelkarnValue InitValueFromTypeSpec(const TVelkarnTypeSpec& type);
+TVelkarnValue InitBuiltInValue(TVelkarnBuiltInType type);
+
+TVelkarnValue MakeStringValue(std::string text);
+
+// The value takes over the claim that the instance carries.
+TVelkarnValue MakeExtValue(const TVelkarnHostObjectType& type, TVelkarnInstance instance);
+
+inline TVelkarnValue MakeIntValue(int64_t number) {
+    TVelkarnValue value;
+    value.SetInt(number);
+    return value;
+}
+
+inline TVelkarnValue MakeFloatValue(double number) {
+    TVelkarnValue value;
+    value.SetFloat(number);
+    return value;
+}
+
+TVelkarnTypeSpec ValueTypeSpec(const TVelkarnValue& value);
+
+// What a value asks of its host type. They are defined with the host types.
+TVelkarnInstance CreateInstanceOf(const TVelkarnHostObjectType& type);
+TVelkarnInstance DuplicateInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance);
+void DisposeInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance) noexcept;
+
+} // namespace velkarn
