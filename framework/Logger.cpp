@@ -1,0 +1,36 @@
+#include "framework/Logger.h"
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+
+#include <array>
+#include <utility>
+
+namespace skyvale {
+
+TsvLogger& TsvLogger::GetInstance() {
+    static TsvLogger instance;
+    if (instance.lines_.empty())
+        instance.WriteLog("Start log", LogKind::Note);
+    return instance;
+}
+
+void TsvLogger::FreeInstance() {
+    TsvLogger& log = GetInstance();
+    log.WriteLog("End log", LogKind::Note);
+    // A log that cannot be saved has nowhere to say so.
+    platform::WriteFile(platform::ExecutablePath().filename().string() + ".log", std::exchange(log.lines_, {}));
+}
+
+void TsvLogger::WriteLog(std::string_view text, LogKind kind) {
+    constexpr std::array Prefixes = {"- Error   - ", "- Warning - ", "- Note    - "};
+    lines_ += Prefixes[static_cast<int>(kind)] + platform::DateTimeText(platform::LocalNow()) + " - ";
+    lines_ += text;
+    lines_ += '\n';
+}
+
+void LogError(std::string_view text) {
+    TsvLogger::GetInstance().WriteLog(text, LogKind::Error);
+}
+
+} // namespace skyvale

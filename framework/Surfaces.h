@@ -1,0 +1,26 @@
+// Images in memory, as SDL surfaces.
+#pragma once
+
+#include "framework/Owned.h"
+
+#include <SDL.h>
+#include <cstdint>
+
+namespace skyvale {
+
+using Surface = Owned<SDL_Surface, SDL_FreeSurface>;
+
+// SDL makes no wider surface, because it counts the bytes of a row in 16 bits.
+constexpr int MaxSurfaceWidth = 16383;
+
+// A copy with the bytes R, G, B, A in each pixel, transparent where the source has its colour key. Throws when
+// there is no room for it.
+Surface CopyAsRGBA(SDL_Surface& source);
+
+// The pixel at a point inside the surface, in the surface's own format.
+std::uint32_t GetSurfacePixel(const SDL_Surface& surface, int x, int y);
+
+// The colour of a value with R, G and B in its three low bytes, R the lowest.
+SDL_Color ToSDLColor(std::uint32_t packed);
+
+} // namespace skyvale

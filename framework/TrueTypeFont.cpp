@@ -1,0 +1,129 @@
+#include "framework/TrueTypeFont.h"
+
+#include "framework/Assets.h"
+#include "framework/Logger.h"
+#include "framework/Quads.h"
+#include "framework/Split.h"
+#include "framework/Window.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace skyvale {
+
+namespace {
+
+// A single letter of this size fills a screen. Far larger ones take gigabytes.
+constexpr int MaxPointSize = 2048;
+constexpr std::int64_t MaxLines = 1025;
+
+// The characters as SDL_ttf takes them, with a zero at the end.
+std::vector<Uint16> Terminated(const std::u16string& text) {
+    return {text.c_str(), text.c_str() + text.size() + 1};
+}
+
+std::vector<std::u16string> SplitLines(const std::u16string& text, bool trim) {
+    std::u16string marked;
+    for (const char16_t character : text)
+        if ((character == u'n' || character == u'N') && marked.ends_with(u'\\'))
+            marked.back() = u'\r';
+        else
+            marked += character;
+    return Split(marked, u'\r', trim, false);
+}
+
+// Where a line begins that leaves `room` pixels of the window's width free.
+int LeftEdge(TsvHorizontalAlignment alignment, int position, int room) {
+    switch (alignment) {
+    case TsvHorizontalAlignment::Left: return 0;
+    case TsvHorizontalAlignment::Right: return room;
+    case TsvHorizontalAlignment::Center: return room / 2;
+    default: return position;
+    }
+}
+
+// Where the first line begins, when it leaves `room` pixels of the window's height and the other lines take `rest`.
+std::int64_t TopEdge(TsvVerticalAlignment alignment, int position, int room, std::int64_t rest) {
+    switch (alignment) {
+    case TsvVerticalAlignment::Top: return 0;
+    case TsvVerticalAlignment::Bottom: return room - rest;
+    case TsvVerticalAlignment::Center: return room / 2;
+    default: return position;
+    }
+}
+
+} // namespace
+
+bool TsvTrueTypeFont::LoadFromFile(const std::string& fileName, int pointSize) {
+    auto font = LoadAsset(fileName, [=](const char* path) -> decltype(font_) {
+        if (pointSize >= 1 && pointSize <= MaxPointSize)
+            return decltype(font_)(TTF_OpenFont(path, pointSize));
+        TTF_SetError("The size must be from 1 to %d points, not %d", MaxPointSize, pointSize);
+        return nullptr;
+    });
+    if (!font)
+        return false;
+    font_ = std::move(font);
+    TextType = TsvTextType::UTF8;
+    Quality = TsvQuality::Solid;
+    return true;
+}
+
+void TsvTrueTypeFont::SetStyle(int style) {
+    static_assert(Bold == TTF_STYLE_BOLD && Italic == TTF_STYLE_ITALIC && Underline == TTF_STYLE_UNDERLINE);
+    if (font_)
+        TTF_SetFontStyle(font_.get(), style & (Bold | Italic | Underline));
+}
+
+void TsvTrueTypeFont::TextOut(TsvVector position, std::string_view text, TsvHorizontalAlignment horizontal,
+                              TsvVerticalAlignment vertical) {
+    if (!text.empty())
+        text_ = text;
+    const TsvWindow* window = ActiveWindow();
+    if (!font_ || !window)
+        return;
+
+    const std::vector<std::u16string> lines = SplitLines(DecodeText(text_, TextType), TrimLines);
+    const std::int64_t count = std::ssize(lines);
+    const int height = GetHeight();
+    const std::int64_t step = std::int64_t{height} + LineSpacing;
+    const std::int64_t top = TopEdge(vertical, position.Y, window->GetHeight() - height, step * (count - 1));
+    for (std::int64_t i = 0; i < std::min(count, MaxLines); i++)
+        if (const Surface line = Render(lines[i], Quality))
+            DrawQuad(LeftEdge(horizontal, position.X, window->GetWidth() - line->w), top + i * step, line->w, height,
+                     position.Z, {SurfaceToTexture(line.get(), false)});
+}
+
+Surface TsvTrueTypeFont::RenderText(std::string_view text, TsvQuality quality, TsvTextType textType) const {
+    const Surface line = Render(DecodeText(text, textType), quality);
+    return line ? CopyAsRGBA(*line) : nullptr;
+}
+
+int TsvTrueTypeFont::GetWidth(std::string_view text) const {
+    return Measure(DecodeText(text, TextType)).X;
+}
+
+int TsvTrueTypeFont::GetHeight() const {
+    return Measure(DecodeText(text_, TextType)).Y;
+}
+
+TsvPoint TsvTrueTypeFont::Measure(const std::u16string& line) const {
+    TsvPoint size;
+    if (!font_ || TTF_SizeUNICODE(font_.get(), Terminated(line).data(), &size.X, &size.Y) != 0)
+        return {};
+    return size;
+}
+
+Surface TsvTrueTypeFont::Render(const std::u16string& line, TsvQuality quality) const {
+    if (!font_ || line.empty())
+        return nullptr;
+    if (line.size() > MaxSurfaceWidth || Measure(line).X > MaxSurfaceWidth) {
+        LogError("A line of text is wider than " + std::to_string(MaxSurfaceWidth) + " pixels and is not drawn");
+        return nullptr;
+    }
+    const auto render = quality == TsvQuality::Solid ? TTF_RenderUNICODE_Solid : TTF_RenderUNICODE_Blended;
+    return Surface(render(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
+}
+
+} // namespace skyvale

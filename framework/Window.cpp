@@ -1,0 +1,210 @@
+#include "framework/Window.h"
+
+#include "framework/AppContainer.h"
+#include "framework/Assets.h"
+#include "framework/ColorHelper.h"
+#include "framework/Logger.h"
+#include "framework/Screenshot.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cmath>
+
+namespace skyvale {
+
+namespace {
+
+constexpr double FramesPerSecond = 60;
+constexpr double FieldOfView = 60;
+constexpr double NearPlane = 0.1;
+constexpr double FarPlane = 128;
+
+// Wider than any screen. Far larger windows make the X server end the process instead of refusing them.
+constexpr int MaxSide = 8192;
+
+TsvWindow* windowInstance = nullptr;
+
+TsvVideoType DetectVideoType() {
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    const bool hardware = info->hw_available || info->wm_available;
+    TsvLogger::GetInstance().WriteLog(hardware ? "Using hardware surface." : "Using software surface.", LogKind::Note);
+    return hardware ? TsvVideoType::Hardware : TsvVideoType::Software;
+}
+
+} // namespace
+
+TsvWindow* ActiveWindow() {
+    return windowInstance;
+}
+
+TsvWindow::TsvWindow(std::string caption) : caption_(std::move(caption)) {
+    windowInstance = this;
+}
+
+TsvWindow::~TsvWindow() {
+    ReleaseContext();
+    windowInstance = nullptr;
+}
+
+bool TsvWindow::SetVideoModeEx(int width, int height, int bits, bool fullscreen, TsvVideoType videoType) {
+    Mode wanted{width, height, bits, fullscreen, videoType};
+    if (wanted == mode_ && videoType != TsvVideoType::None)
+        return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GetVideoInfo())
+        return Refuse(wanted, "there is no display");
+    if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
+        return Refuse(wanted, "the width and the height must be from 1 to " + std::to_string(MaxSide));
+    if (bits != 0 && (bits < 8 || bits > 32))
+        return Refuse(wanted, "the colour depth must be from 8 to 32 bits");
+    if (videoType == TsvVideoType::AutoDetect)
+        wanted.Type = DetectVideoType();
+
+    const Mode earlier = mode_;
+    if (!Enter(wanted)) {
+        Refuse(wanted, SDL_GetError());
+        // SDL may have closed the earlier window before it gave up.
+        if (earlier.Width > 0)
+            Enter(earlier);
+        return false;
+    }
+    SetBackgroundColor(ColorHelper.Black());
+    SetProjection(TsvProjection::Orthographic);
+    Clear();
+    return true;
+}
+
+bool TsvWindow::SetVideoMode(int width, int height, int bits, bool fullscreen) {
+    return SetVideoModeEx(width, height, bits, fullscreen, mode_.Type);
+}
+
+bool TsvWindow::ToggleFullscreen() {
+    return SetVideoMode(mode_.Width, mode_.Height, mode_.Bits, !mode_.Fullscreen);
+}
+
+// Asks SDL for the mode, and leaves the window closed when it is refused.
+bool TsvWindow::Enter(const Mode& mode) {
+    ReleaseContext();
+    // Quads cover each other in the order in which they are drawn, so there is no use for a depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    for (const SDL_GLattr channel : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE})
+        SDL_GL_SetAttribute(channel, 5);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const Uint32 flags = SDL_OPENGL | SDL_DOUBLEBUF | SDL_HWPALETTE | (mode.Fullscreen ? SDL_FULLSCREEN : 0);
+    if (!SDL_SetVideoMode(mode.Width, mode.Height, mode.Bits, flags))
+        return false;
+
+    mode_ = mode;
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glViewport(0, 0, mode.Width, mode.Height);
+    SetProjection(projection_);
+    SetCaption(caption_);
+    return true;
+}
+
+bool TsvWindow::Refuse(const Mode& mode, const std::string& reason) {
+    modeError_ = "Could not open a " + std::string(mode.Fullscreen ? "fullscreen " : "") + "window of " +
+                 std::to_string(mode.Width) + " x " + std::to_string(mode.Height) + " with " +
+                 std::to_string(mode.Bits) + " bits: " + reason;
+    LogError(modeError_);
+    LogError("Surface not assigned");
+    return false;
+}
+
+// Whether the OpenGL context survives a change of mode differs from one SDL to the next, so nothing is left in it.
+void TsvWindow::ReleaseContext() {
+    Quads.Flush();
+    UnloadTextures();
+    mode_ = {};
+}
+
+void TsvWindow::Clear() {
+    if (!IsOpen())
+        return;
+    Quads.Flush();
+    glClearColor(background_.R / 255.0f, background_.G / 255.0f, background_.B / 255.0f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void TsvWindow::BeginScene() {
+    FrameTimer.Start();
+    Clear();
+}
+
+void TsvWindow::EndScene() {
+    if (IsOpen()) {
+        Quads.Flush();
+        glFlush();
+        ProcessEvents();
+        SDL_GL_SwapBuffers();
+    }
+    const long rest = std::lround(1000 / FramesPerSecond) - FrameTimer.GetTicks();
+    if (LimitFrameRate && rest > 0)
+        SDL_Delay(rest);
+}
+
+void TsvWindow::ProcessEvents() {
+    for (SwitchTable* table : {&Keys, &Modifiers, &Buttons})
+        table->ForgetReleases();
+    SDL_Event event;
+    while (IsOpen() && SDL_PollEvent(&event))
+        switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Keys.Set(event.key.keysym.sym, event.type == SDL_KEYDOWN);
+            Modifiers.Set(HeldModifiers(event.key.keysym.mod), event.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION: SDL_GetMouseState(&MousePosition.X, &MousePosition.Y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: Buttons.Set(event.button.button, event.type == SDL_MOUSEBUTTONDOWN); break;
+        case SDL_QUIT:
+            if (AppContainer)
+                AppContainer->Quit();
+            break;
+        }
+}
+
+void TsvWindow::SetProjection(TsvProjection projection) {
+    projection_ = projection;
+    if (!IsOpen())
+        return;
+    Quads.Flush();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (projection == TsvProjection::Perspective)
+        gluPerspective(FieldOfView, static_cast<double>(mode_.Width) / mode_.Height, NearPlane, FarPlane);
+    else if (projection == TsvProjection::Orthographic)
+        glOrtho(0, mode_.Width, mode_.Height, 0, 0, FarPlane);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void TsvWindow::SetBackgroundColor(TsvColor color) {
+    background_ = color;
+}
+
+void TsvWindow::SetCaption(std::string caption) {
+    caption_ = std::move(caption);
+    if (IsOpen())
+        SDL_WM_SetCaption(caption_.c_str(), caption_.c_str());
+}
+
+void TsvWindow::HideCursor() {
+    if (IsOpen())
+        SDL_ShowCursor(SDL_DISABLE);
+}
+
+void TsvWindow::ShowCursor() {
+    if (IsOpen())
+        SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool TsvWindow::TakeScreenshot(std::string fileName) {
+    if (GetFileExt(fileName) != "BMP")
+        fileName += ".bmp";
+    Quads.Flush();
+    const bool saved = IsOpen() && SaveBackBuffer(fileName, mode_.Width, mode_.Height);
+    if (!saved)
+        LogError("Could not save the screenshot " + fileName);
+    return saved;
+}
+
+} // namespace skyvale
