@@ -1,0 +1,112 @@
+#include "framework/Assets.h"
+#include "framework/Logger.h"
+#include "framework/Split.h"
+#include "framework/TextType.h"
+#include "framework/Timer.h"
+#include "tests/framework/Fixtures.h"
+#include "tests/support/Eventually.h"
+
+namespace skyvale {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Split, CutsTrimsAndHeedsQuotes) {
+    const struct {
+        std::string Text;
+        bool Trim, QuoteAware;
+        std::vector<std::string> Pieces;
+    } cases[] = {
+        {"", false, false, {}},
+        {"a,b,", false, false, {"a", "b"}},
+        {",a,, b", false, false, {"", "a", "", " b"}},
+        {" a\t, \n,\xC3\xA9 b , ", true, false, {"a", "", "\xC3\xA9 b", ""}},
+        {R"(a,"b,c",d)", false, true, {"a", "b,c", "d"}},
+        {R"(a,"b,c",d)", false, false, {"a", "\"b", "c\"", "d"}},
+        {R"(",a",",b")", false, true, {"a", ",b"}},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(Split(test.Text, ',', test.Trim, test.QuoteAware), test.Pieces) << test.Text;
+}
+
+TEST(GetFileExt, IsTheLastThreeCharacters) {
+    EXPECT_EQ(GetFileExt("shot.bmp"), "BMP");
+    EXPECT_EQ(GetFileExt("photo.jpeg"), "PEG");
+    EXPECT_EQ(GetFileExt("az"), "AZ");
+}
+
+TEST(DecodeText, ReplacesWhatIsMalformed) {
+    using enum TsvTextType;
+    const std::tuple<std::string, TsvTextType, std::u16string> cases[] = {
+        {"a\xC3\xA9\xE2\x82\xAC", UTF8, u"a\u00E9\u20AC"},
+        {"a\xE2\x82", UTF8, u"a\uFFFD"},
+        {"\xE9t\x80\xFF", UTF8, u"\uFFFDt\uFFFD\uFFFD"},
+        {"\xC0\x80\xED\xA0\x80\xF0\x9F\x98\x80!", UTF8, u"\uFFFD\uFFFD\uFFFD!"},
+        {"a\0\xE9"s, Latin1, u"a\u00E9"},
+        {"a\0\xAC\x20z"s, UCS2, u"a\u20AC\uFFFD"},
+    };
+    for (const auto& [bytes, type, text] : cases)
+        EXPECT_EQ(DecodeText(bytes, type), text) << bytes;
+}
+
+TEST_F(ApplicationTest, SavesItsLogAtTheEndInPlaceOfAnOlderOne) {
+    ASSERT_TRUE(platform::WriteFile("framework_tests.log", "older"));
+    TsvLogger::GetInstance().WriteLog("x", LogKind::Warning);
+    LogError("y");
+    EXPECT_EQ(platform::ReadFile("framework_tests.log"), "older");
+    const std::string time = "[0-9-]{10} [0-9:]{8}";
+    EXPECT_THAT(FinalLog(),
+                testing::MatchesRegex("- Note    - " + time + " - Start log\n- Warning - " + time +
+                                      " - x\n- Error   - " + time + " - y\n- Note    - " + time + " - End log\n"));
+}
+
+using TimerTest = WindowedTest;
+
+TEST_F(TimerTest, CountsOnlyWhileItRuns) {
+    TsvTimer timer;
+    timer.Pause();
+    EXPECT_FALSE(timer.Paused());
+
+    timer.Start();
+    SDL_Delay(30);
+    timer.Pause();
+    const int atPause = timer.GetTicks();
+    EXPECT_GE(atPause, 29);
+    SDL_Delay(50);
+    timer.Pause();
+    EXPECT_EQ(timer.GetTicks(), atPause);
+
+    const Uint32 resumed = SDL_GetTicks();
+    timer.UnPause();
+    EXPECT_GE(timer.GetTicks(), atPause);
+    EXPECT_TRUE(Eventually([&] { return timer.GetTicks() > atPause; }));
+    const int ticks = timer.GetTicks();
+    EXPECT_LE(ticks - atPause, static_cast<int>(SDL_GetTicks() - resumed));
+
+    timer.Stop();
+    EXPECT_FALSE(timer.Active());
+    EXPECT_EQ(timer.GetTicks(), 0);
+}
+
+TEST_F(TimerTest, SignalsAtMostOncePerInterval) {
+    TsvTimer timer;
+    timer.Start();
+    SDL_Delay(5);
+    for (const int never : {0, -1, INT_MIN, INT_MAX}) {
+        timer.Interval = never;
+        EXPECT_FALSE(timer.OnEvent()) << never;
+    }
+    timer.Interval = 1;
+    timer.Pause();
+    EXPECT_FALSE(timer.OnEvent());
+
+    timer.Interval = 30;
+    timer.Start();
+    for (int events = 1; events <= 3; events++) {
+        ASSERT_TRUE(Eventually([&] { return timer.OnEvent(); }));
+        EXPECT_GE(timer.GetTicks(), 30 * events);
+    }
+}
+
+} // namespace
+} // namespace skyvale
