@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace skyvale {
 
@@ -26,10 +27,20 @@ void StartVideo() {
     }
 }
 
+// A software OpenGL driver allocates and frees megabytes in every frame. Giving them back to the system each time
+// takes longer than the drawing does.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 } // namespace
 
 TAppContainer::TAppContainer() {
     AppContainer = this;
+    KeepFreedMemory();
 }
 
 // SDL_ttf is left running, because a font that is closed after its end crashes.
