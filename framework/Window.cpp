@@ -19,8 +19,9 @@ constexpr double FieldOfView = 60;
 constexpr double NearPlane = 0.1;
 constexpr double FarPlane = 128;
 
-// Wider than any screen. Far larger windows make the X server end the process instead of refusing them.
+// More than any screen can show. The X server answers far larger requests by ending the process.
 constexpr int MaxSide = 8192;
+constexpr std::size_t MaxTitleSize = 4096;
 
 TsvWindow* windowInstance = nullptr;
 
@@ -134,9 +135,10 @@ void TsvWindow::EndScene() {
     if (IsOpen()) {
         Quads.Flush();
         glFlush();
-        ProcessEvents();
-        SDL_GL_SwapBuffers();
     }
+    ProcessEvents();
+    if (IsOpen())
+        SDL_GL_SwapBuffers();
     const long rest = std::lround(1000 / FramesPerSecond) - FrameTimer.GetTicks();
     if (LimitFrameRate && rest > 0)
         SDL_Delay(rest);
@@ -146,7 +148,7 @@ void TsvWindow::ProcessEvents() {
     for (SwitchTable* table : {&Keys, &Modifiers, &Buttons})
         table->ForgetReleases();
     SDL_Event event;
-    while (IsOpen() && SDL_PollEvent(&event))
+    while (SDL_WasInit(SDL_INIT_VIDEO) && SDL_PollEvent(&event))
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -183,8 +185,9 @@ void TsvWindow::SetBackgroundColor(TsvColor color) {
 
 void TsvWindow::SetCaption(std::string caption) {
     caption_ = std::move(caption);
+    const std::string title = caption_.substr(0, MaxTitleSize);
     if (IsOpen())
-        SDL_WM_SetCaption(caption_.c_str(), caption_.c_str());
+        SDL_WM_SetCaption(title.c_str(), title.c_str());
 }
 
 void TsvWindow::HideCursor() {

@@ -47,6 +47,10 @@ TEST_F(WindowTest, IsTheOnlyOne) {
 
 TEST_F(WindowTest, ShowsItsCaptionAndCursor) {
     display_->Focus("Skyvale Application");
+    const std::string endless(20'000'000, 'x');
+    Window().SetCaption(endless);
+    Window().EndScene();
+    EXPECT_TRUE(Window().GetCaption() == endless);
     Window().SetCaption("Renamed");
     ASSERT_TRUE(Window().SetVideoMode(200, 100, 32, false));
     Window().EndScene();
@@ -128,7 +132,6 @@ protected:
         EXPECT_EQ(Window().GetWidth(), width);
         EXPECT_EQ(Window().GetHeight(), height);
         sprite_.Position = {width - 20, height - 20, 0};
-        Window().EndScene(); // A driver may resize its buffers only at a swap.
         const Bitmap frame = Frame([&] { sprite_.Draw(); });
         EXPECT_EQ(frame.Drawn(background), (PixelBox{width - 20, height - 20, 16, 16}));
         EXPECT_EQ(frame.At(width - 20, height - 20), Red);
