@@ -155,6 +155,13 @@ TEST_F(VideoModeTest, KeepsTexturesThroughChanges) {
     }
 }
 
+// Under Xvfb a change of mode keeps the OpenGL context, so only a new window shows that textures survive its loss.
+TEST_F(VideoModeTest, KeepsTexturesWhenTheContextIsLost) {
+    app_.emplace();
+    ASSERT_TRUE(app_->CreateWindow(Width, Height, 16, false));
+    ExpectWorkingWindow(Width, Height);
+}
+
 TEST_F(VideoModeTest, KeepsTheEarlierModeWhenOneIsRefused) {
     Window().SetBackgroundColor({0, 0, 255});
     for (const auto& [width, height, bits] :
