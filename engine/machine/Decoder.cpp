@@ -5,7 +5,7 @@
 namespace velkarn {
 namespace {
 
-constexpr Operand Flags{Area::Registers, FlagsRegister * sizeof(TVelkarnValue)};
+constexpr Operand Flags{Area::Registers, FlagsRegister};
 
 // A condition holds when no flag is set that contradicts it, and so also before the first comparison.
 Condition ConditionOf(int32_t code) {
@@ -109,7 +109,7 @@ private:
         case tiCALL_D:
             return EmitCall(CallInFrame, input_.Module.EngineIndex, Immediate<uint16_t>(1),
                             Immediate<uint32_t>(2) + Immediate<uint32_t>(4));
-        case tiRET: return Emit({.Does = Return, .A = Operand::At(Area::Frame, 1), .Takes = true});
+        case tiRET: return Emit({.Does = Return, .A = {Area::Frame, 1}, .Takes = true});
         case tiXCALL: return EmitHostCall(CallHost, {});
         case tiXCALL_M: return EmitHostCall(CallMethod, Argument(1));
 
@@ -171,13 +171,13 @@ private:
         case okLiteral: return Literal(Immediate<int32_t>(position));
         case okStack: return StackEntry(Immediate<TVelkarnStackOperand>(position));
         case okStatic: return Global(Immediate<TVelkarnStaticOperand>(position));
-        default: return Operand::At(Area::Registers, instruction_.Register(position));
+        default: return {Area::Registers, instruction_.Register(position)};
         }
     }
 
     Operand Constant(TVelkarnValue value) {
         resources_.Constants.push_back(std::move(value));
-        return Operand::At(Area::Constants, resources_.Constants.size() - 1);
+        return {Area::Constants, static_cast<int32_t>(resources_.Constants.size() - 1)};
     }
 
     Operand Literal(int32_t index) {
@@ -194,15 +194,15 @@ private:
         const int64_t offset = entry.Offset;
         switch (entry.Scope) {
         case scModule: return Global({input_.Module.EngineIndex, entry.Offset});
-        case scParameters: return Operand::At(Area::Frame, offset);
-        case scLocals: return Operand::At(Area::Frame, offset + 1);
+        case scParameters: return {Area::Frame, entry.Offset};
+        case scLocals: return {Area::Frame, int32_t(offset + 1)};
         case scTop: {
             // These two count from the entry that they push.
             const bool pushes = instruction_.Code() == tiCOPYS_ST || instruction_.Code() == tiMOVES_ST;
             Emit({MarkTop});
-            return Operand::At(Area::Top, offset + pushes);
+            return {Area::Top, int32_t(offset + pushes)};
         }
-        default: return Operand::At(Area::Bottom, offset);
+        default: return {Area::Bottom, entry.Offset};
         }
     }
 
@@ -217,7 +217,7 @@ private:
             return Missing(EVelkarnRuntimeException("There is no such global variable."));
         if (!isComplete)
             Emit({.Does = CheckGlobal, .Number = static_cast<int32_t>(index)});
-        return Operand::At(Area::Bottom, index);
+        return {Area::Bottom, int32_t(index)};
     }
 
     // An operand that does not exist is a fault if the instruction is reached, and not before.
@@ -229,7 +229,7 @@ private:
     void Emit(Step step) {
         const auto isLastUse = [&](Operand operand) {
             return input_.Liveness && operand.In == Area::Registers &&
-                   (operand == step.R || !input_.Liveness->IsLiveAfter(index_, operand.Index()));
+                   (operand == step.R || !input_.Liveness->IsLiveAfter(index_, operand.Index));
         };
         step.IsLastUseOfA = isLastUse(step.A);
         step.IsLastUseOfB = isLastUse(step.B);

@@ -12,7 +12,7 @@ namespace velkarn {
 
 // What steps point to, apart from each other and the host.
 struct StepResources {
-    std::vector<TVelkarnValue> Constants;
+    std::deque<TVelkarnValue> Constants;
     std::deque<CallSite> Sites;
     std::deque<std::exception_ptr> Errors;
 };

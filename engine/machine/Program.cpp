@@ -66,9 +66,36 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
     CountUnfinishedEntries(unit.List);
     if (folds_)
         FoldSteps(unit.List, unit.Entries, resources_.Constants);
-    for (Step& step : unit.List.Steps)
+    for (Step& step : unit.List.Steps) {
+        LocateOperands(step);
         if (HasTarget(step.Does))
             step.On.Target = &unit.List.Steps[step.Number];
+    }
+}
+
+void TVelkarnProgram::Locate(TVelkarnValue* registers, TVelkarnValue* bottom) {
+    if (registers == registers_ && bottom == bottom_)
+        return;
+    registers_ = registers;
+    bottom_ = bottom;
+    for (Unit& unit : units_)
+        for (Step& step : unit.List.Steps)
+            LocateOperands(step);
+}
+
+void TVelkarnProgram::LocateOperands(Step& step, TVelkarnValue* top) {
+    const auto addressOf = [&](Operand operand) {
+        switch (operand.In) {
+        case Area::Registers: return Address(registers_, operand.Index);
+        case Area::Constants: return Address(&resources_.Constants[operand.Index], 0);
+        case Area::Bottom: return Address(bottom_, operand.Index);
+        case Area::Top: return Address(top, operand.Index);
+        default: return Address::InFrame(operand.Index);
+        }
+    };
+    step.AtA = addressOf(step.A);
+    step.AtB = addressOf(step.B);
+    step.AtR = addressOf(step.R);
 }
 
 const Step* TVelkarnProgram::StepAt(int32_t module, int32_t instruction) {

@@ -26,8 +26,9 @@ public:
     // The module that a step belongs to, or null.
     const TVelkarnModule* ModuleOf(const Step* step) const;
 
-    // They move when a module is decoded.
-    TVelkarnValue* Constants() { return resources_.Constants.data(); }
+    // Steps hold the addresses of their operands, so they have to be told where the registers and the stack are.
+    void Locate(TVelkarnValue* registers, TVelkarnValue* bottom);
+    void LocateOperands(Step& step, TVelkarnValue* top = nullptr);
 
 private:
     struct Unit {
@@ -46,6 +47,8 @@ private:
     StepResources resources_;
     std::vector<Unit> units_;
     bool folds_;
+    TVelkarnValue* registers_ = nullptr;
+    TVelkarnValue* bottom_ = nullptr;
 };
 
 } // namespace velkarn

@@ -4,6 +4,10 @@
 
 namespace velkarn {
 
+void FailStackOverflow() {
+    throw EStackOverflow("Stack overflow");
+}
+
 void TVelkarnStack::Push(TVelkarnValue value) {
     *end_++ = std::move(value);
     if (end_ == Limit())
@@ -15,7 +19,7 @@ void TVelkarnStack::Grow() {
     end_ = Limit();
     try {
         if (count >= MaxCapacity)
-            throw EStackOverflow("Stack overflow");
+            FailStackOverflow();
         entries_.resize(2 * count);
     } catch (...) {
         Pop(1);

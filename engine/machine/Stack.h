@@ -9,6 +9,8 @@
 
 namespace velkarn {
 
+[[noreturn]] void FailStackOverflow();
+
 // Every entry is a value. A frame is a nil that marks the place of a TVelkarnCallFrame, and an argument block is a
 // value of the block type. The entries move when the stack grows. Those above the top own nothing, and there is always
 // one of them, so a push writes first and makes room afterwards.
@@ -22,6 +24,7 @@ public:
     ~TVelkarnStack() { Clear(); }
 
     int32_t Count() const { return static_cast<int32_t>(end_ - entries_.data()); }
+    TVelkarnValue* Bottom() { return entries_.data(); }
     TVelkarnValue& Peek(int32_t depth) { return end_[-1 - depth]; }
     TVelkarnValue& Top() { return Peek(0); }
 
@@ -32,9 +35,8 @@ public:
 
 private:
     // The interpreter keeps the end in a local while it runs, and works with the operations below.
-    friend class TVelkarnVirtualMachine;
+    friend class Interpreter;
 
-    TVelkarnValue* Bottom() { return entries_.data(); }
     TVelkarnValue* Limit() { return entries_.data() + entries_.size(); }
 
     TVelkarnValue* EndAfterPop(TVelkarnValue* end, int64_t count) {

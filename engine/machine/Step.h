@@ -15,7 +15,7 @@ namespace velkarn {
 #define VELKARN_ACTIONS(X)                                                                                             \
     X(Halt)        /* leave the machine */                                                                             \
     X(Fault)       /* throw the Error */                                                                               \
-    X(MarkTop)     /* note the top of the stack, for an operand of the next step */                                    \
+    X(MarkTop)     /* give the next step's operands that count from the top their addresses */                                    \
     X(CheckGlobal) /* fail unless the initialiser of the stack entry Number has finished */                            \
     X(Load)        /* R = A or take */                                                                                 \
     X(Clear)       /* let go of R */                                                                                   \
@@ -80,17 +80,39 @@ constexpr bool HasTarget(Action action) {
     return action >= Action::Jump && action <= Action::BranchOnFloats;
 }
 
-// What the offset of an operand counts from.
+// What the index of an operand counts from.
 enum class Area : uint8_t { None, Registers, Constants, Bottom, Frame, Top };
 
 struct Operand {
     Area In = Area::None;
-    int32_t Offset = 0; // in bytes
+    int32_t Index = 0;
 
-    static Operand At(Area area, int64_t index) { return {area, int32_t(index * sizeof(TVelkarnValue))}; }
-    int32_t Index() const { return Offset / int32_t(sizeof(TVelkarnValue)); }
     bool IsOnStack() const { return In >= Area::Bottom; }
     bool operator==(const Operand&) const = default;
+};
+
+// Where an operand is, in one word that is resolved without a branch or a table: a pointer, or a distance from the
+// current frame made negative by a bias, so that its sign can mask the frame in or out.
+class Address {
+public:
+    Address() = default;
+    Address(TVelkarnValue* base, int32_t index)
+        : word_(reinterpret_cast<intptr_t>(base) + index * intptr_t{sizeof(TVelkarnValue)}) {}
+
+    static Address InFrame(int32_t index) { return Address(Address(nullptr, index).word_ - Bias); }
+
+    // What Resolve needs to know of the frame with this entry.
+    static intptr_t FrameWord(TVelkarnValue* bottom, int32_t frame) { return Address(bottom, frame).word_ + Bias; }
+    TVelkarnValue& Resolve(intptr_t frameWord) const {
+        return *reinterpret_cast<TVelkarnValue*>(word_ + (frameWord & word_ >> 63));
+    }
+
+private:
+    static constexpr intptr_t Bias = intptr_t{1} << 62;
+
+    explicit Address(intptr_t word) : word_(word) {}
+
+    intptr_t word_ = 0;
 };
 
 // A comparison sets exactly one of the three. Before the first one none is set.
@@ -148,6 +170,7 @@ struct Step {
         TVelkarnLibraryProperty* Property;
         int64_t Field;
     } On{};
+    Address AtA{}, AtB{}, AtR{}; // The program keeps them up to date when the stack moves.
 };
 
 // The steps of one module. The last one is a Halt.

@@ -26,7 +26,7 @@ bool Disturbs(const Step& step, Operand source) {
 // Takes the steps of one block after another. Control enters a block only at its top and leaves only at its end.
 class Folder {
 public:
-    Folder(std::vector<Step>& output, std::vector<TVelkarnValue>& constants) : output_(output), constants_(constants) {}
+    Folder(std::vector<Step>& output, std::deque<TVelkarnValue>& constants) : output_(output), constants_(constants) {}
 
     void StartBlock() {
         blockStart_ = output_.size();
@@ -34,7 +34,7 @@ public:
     }
 
     void Add(Step step) {
-        if (step.Does == Clear && emptied_[step.R.Index()])
+        if (step.Does == Clear && emptied_[step.R.Index])
             return;
         if (step.Does == Return)
             AbsorbResult(step);
@@ -46,9 +46,9 @@ public:
         AbsorbCompare(step);
 
         if (step.Takes && step.A.In == Area::Registers)
-            emptied_[step.A.Index()] = true;
+            emptied_[step.A.Index] = true;
         if (step.R.In == Area::Registers)
-            emptied_[step.R.Index()] = false;
+            emptied_[step.R.Index] = false;
         if (!RedirectResult(step))
             output_.push_back(step);
     }
@@ -73,7 +73,7 @@ private:
             std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }))
             return;
         output_.erase(load);
-        emptied_[loaded.Index()] = true;
+        emptied_[loaded.Index] = true;
         if (step.A == loaded) {
             step.A = source;
             step.Takes = step.IsLastUseOfA = false;
@@ -115,11 +115,11 @@ private:
         if (step.Does != CompareFloatInt || step.B.In != Area::Constants)
             return;
         constexpr int64_t Exact = int64_t{1} << 53;
-        const int64_t number = constants_[step.B.Index()].IntValue();
+        const int64_t number = constants_[step.B.Index].IntValue();
         if (number < -Exact || number > Exact)
             return;
         step.Does = CompareFloats;
-        step.B = Operand::At(Area::Constants, constants_.size());
+        step.B = {Area::Constants, static_cast<int32_t>(constants_.size())};
         constants_.push_back(MakeFloatValue(static_cast<double>(number)));
     }
 
@@ -139,7 +139,7 @@ private:
     }
 
     std::vector<Step>& output_;
-    std::vector<TVelkarnValue>& constants_;
+    std::deque<TVelkarnValue>& constants_;
     size_t blockStart_ = 0;
     std::bitset<FlagsRegister + 1> emptied_; // registers that a Clear would find nothing of this block's in
 };
@@ -161,7 +161,7 @@ void TestAtLoopEnds(std::vector<Step>& steps) {
 
 } // namespace
 
-void FoldSteps(StepList& list, std::span<const int32_t> entries, std::vector<TVelkarnValue>& constants) {
+void FoldSteps(StepList& list, std::span<const int32_t> entries, std::deque<TVelkarnValue>& constants) {
     const std::vector<Step>& steps = list.Steps;
     std::vector<bool> startsBlock(steps.size());
     for (const int32_t entry : entries)

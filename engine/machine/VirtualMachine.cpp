@@ -1,6 +1,7 @@
 #include "engine/machine/VirtualMachine.h"
 
 #include "engine/machine/ExecutionError.h"
+#include "engine/values/ScopeExit.h"
 
 namespace velkarn {
 
@@ -38,7 +39,7 @@ TVelkarnValue TVelkarnVirtualMachine::Call(const TVelkarnFunction& function, std
 }
 
 const Step* TVelkarnVirtualMachine::Enter(int32_t moduleIndex, int32_t instructionIndex) {
-    if (isRunning_)
+    if (currentStep_)
         throw EVelkarnRuntimeException("Cannot call a script function while a script is running.");
     if (!program_.Module(moduleIndex).Instructions.GetInstruction(instructionIndex))
         throw EVelkarnRuntimeException("Instruction index out of bounds.");
@@ -47,6 +48,7 @@ const Step* TVelkarnVirtualMachine::Enter(int32_t moduleIndex, int32_t instructi
     if (std::exchange(hasFaulted_, false))
         stack_.Pop(std::max(stack_.Count() - globalBases_.back(), 0));
 
+    program_.Locate(registers_.data(), stack_.Bottom());
     if (!program_.StepAt(moduleIndex, instructionIndex))
         program_.StopFolding();
     return program_.StepAt(moduleIndex, instructionIndex);
@@ -57,22 +59,27 @@ void TVelkarnVirtualMachine::PushHostFrame(int32_t parameterCount, bool hasResul
     stack_.Push({});
 }
 
-void TVelkarnVirtualMachine::CheckGlobal(int32_t index, int32_t stackCount) const {
-    const int32_t finished = frames_.empty() ? stackCount : frames_[0].Index - frames_[0].Call->On.Site->Unfinished;
+void TVelkarnVirtualMachine::CheckGlobal(int32_t index) const {
+    const int32_t finished = frames_.empty() ? stack_.Count() : frames_[0].Index - frames_[0].Call->On.Site->Unfinished;
     if (index >= finished)
         throw EVelkarnRuntimeException("A global variable is used before its initialiser has finished.");
 }
 
-// Wraps the error that is being handled.
-void TVelkarnVirtualMachine::FailAt(const Step* step) const {
-    const TVelkarnModule* module = program_.ModuleOf(step);
-    const TVelkarnInstruction* instruction = module ? module->Instructions.GetInstruction(step->Origin) : nullptr;
+void TVelkarnVirtualMachine::Run(const Step* step) {
+    currentStep_ = step;
+    const ScopeExit stop([this] { currentStep_ = nullptr; });
+    const auto faultOf = [this](const std::exception* cause) {
+        hasFaulted_ = true;
+        const TVelkarnModule* module = program_.ModuleOf(currentStep_);
+        const int32_t index = currentStep_->Origin;
+        return EVelkarnRuntimeExecutionException(module, index, module->Instructions.GetInstruction(index), cause);
+    };
     try {
-        throw;
+        Interpret(step);
     } catch (const std::exception& cause) {
-        throw EVelkarnRuntimeExecutionException(module, step->Origin, instruction, &cause);
+        throw faultOf(&cause);
     } catch (...) {
-        throw EVelkarnRuntimeExecutionException(module, step->Origin, instruction, nullptr);
+        throw faultOf(nullptr);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     TVelkarnStack& GetStack() { return stack_; }
 
 private:
+    friend class Interpreter;
+
     // Under a frame's entry lie its parameters, over it the locals and at last the result.
     struct TVelkarnCallFrame {
         const Step* Call; // The step after it is the place to return to, and its site lists the saved registers.
@@ -35,8 +37,8 @@ private:
     const Step* Enter(int32_t moduleIndex, int32_t instructionIndex);
     void PushHostFrame(int32_t parameterCount, bool hasResult);
     void Run(const Step* step);
-    void CheckGlobal(int32_t index, int32_t stackCount) const;
-    [[noreturn]] void FailAt(const Step* step) const;
+    void Interpret(const Step* first);
+    void CheckGlobal(int32_t index) const;
 
     TVelkarnIntList globalBases_;
     TVelkarnProgram program_; // It has the type of the argument blocks, and so outlives the values below.
@@ -47,7 +49,7 @@ private:
 
     CallSite hostSite_;
     const Step hostCall_[2] = {{.Does = Action::Call, .On{.Site = &hostSite_}}, {Action::Halt}};
-    bool isRunning_ = false;
+    const Step* currentStep_ = nullptr; // while it runs: the last one that could fail
     bool hasFaulted_ = false;
 };
 
