@@ -10,9 +10,11 @@ using namespace std::chrono;
 LocalTime LocalNow() {
     const auto now = system_clock::now();
     const std::time_t universal = system_clock::to_time_t(now);
-    std::tm fields{};
-    tzset();
-    localtime_r(&universal, &fields);
+    // Looking up the zone costs many times more than reading the clock, so it is done once a second.
+    static std::time_t lookedUpAt = -1;
+    static std::tm fields;
+    if (universal != lookedUpAt)
+        localtime_r(&(lookedUpAt = universal), &fields);
     return LocalTime(floor<milliseconds>(now.time_since_epoch()) + seconds(fields.tm_gmtoff));
 }
 

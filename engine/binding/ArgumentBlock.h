@@ -33,7 +33,7 @@ public:
     TVelkarnArgumentBlockType() : TVelkarnHostObjectType("ARGUMENTS", "TVelkarnArgumentBlockType") {}
 
     TVelkarnInstance CreateInstance() const override;
-    TVelkarnInstance DuplicateInstance(TVelkarnInstance) const override { FailUnsupported("copies"); }
+    TVelkarnInstance DuplicateInstance(TVelkarnInstance) const override { return CreateInstance(); } // No code asks.
     void DisposeInstance(TVelkarnInstance instance) const noexcept override;
 
 private:

@@ -62,7 +62,7 @@ TVelkarnInstance CreateInstanceOf(const TVelkarnHostObjectType& type) {
     return type.CreateInstance();
 }
 
-TVelkarnInstance DuplicateInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance) {
+TVelkarnInstance DuplicateInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance) noexcept {
     return type.DuplicateInstance(instance);
 }
 

@@ -27,6 +27,7 @@ public:
     virtual const TVelkarnClass* BoundClass() const { return nullptr; }
 
     // Holding objects. Each instance returned carries one claim, and each claim is disposed of once.
+    // Taking another claim must not fail.
     virtual TVelkarnInstance CreateInstance() const = 0;
     virtual TVelkarnInstance DuplicateInstance(TVelkarnInstance instance) const = 0;
     virtual void DisposeInstance(TVelkarnInstance instance) const noexcept = 0;

@@ -24,6 +24,13 @@ CompareFlags CompareWithFloat(long double a, long double b) {
     return b >= a ? Compare(a, b) : GreaterFlag;
 }
 
+// Most comparisons are decided by the first character, or are of a literal with a variable that was given it.
+CompareFlags CompareTexts(const std::string& a, const std::string& b) {
+    if (a[0] != b[0])
+        return Compare<unsigned char>(a[0], b[0]);
+    return &a == &b ? EqualFlag : Compare(std::string_view(a).compare(b), 0);
+}
+
 [[noreturn, gnu::noinline]] void FailWithoutFrame() {
     throw EVelkarnRuntimeException("There is no call to return from.");
 }
@@ -37,18 +44,17 @@ public:
         Locate();
     }
 
-    INLINE Action NextAction() const { return step_->Does; }
+    INLINE size_t NextHandler() const { return step_->Handler; }
 
-    // An action that returns nothing is followed by the next step. The others say whether they have jumped.
-    template <auto action>
-    INLINE bool Perform() {
-        if constexpr (std::is_void_v<decltype((this->*action)())>)
-            (this->*action)();
-        else if ((this->*action)())
-            return true;
-        ++step_;
-        return false;
+    // A handler is Begin, one of the actions below, and then Advance unless that has jumped.
+    INLINE void Begin(Fresh fresh) {
+        fresh_ = fresh;
+        freshFloat_ = lastFloat_;
+        lastFloat_ = 0; // No call preserves a float register, so a value that lived on would be kept in memory.
+        hasJumped_ = false;
     }
+    INLINE bool HasJumped() const { return hasJumped_; }
+    INLINE void Advance() { ++step_; }
 
     // clang-format off
     INLINE void Halt()            { Publish(); }
@@ -63,39 +69,39 @@ public:
     INLINE void PopInto()         { R() = std::move(end_[-1]); Drop(1); }
     INLINE void Pop()             { end_ = TVelkarnStack::Drop(end_, machine_.stack_.EndAfterPop(end_, step_->Number)); }
 
-    INLINE void IntToFloat()      { R().SetFloat(static_cast<double>(IntA())); }
-    INLINE void NegateInt()       { R().SetInt(WrappingNegate(IntA())); }
-    INLINE void NegateFloat()     { R().SetFloat(-FloatA()); }
-    INLINE void Not()             { R().SetInt(~IntA()); }
-    INLINE void BoolNot()         { R().SetInt(IntA() == 0); }
-    INLINE void AddInt()          { R().SetInt(WrappingAdd(IntA(), IntB())); }
-    INLINE void AddFloat()        { R().SetFloat(FloatA() + FloatB()); }
+    INLINE void IntToFloat()      { SetFloat(static_cast<double>(IntA())); }
+    INLINE void NegateInt()       { SetInt(WrappingNegate(IntA())); }
+    INLINE void NegateFloat()     { SetFloat(-FloatA()); }
+    INLINE void Not()             { SetInt(~IntA()); }
+    INLINE void BoolNot()         { SetInt(IntA() == 0); }
+    INLINE void AddInt()          { SetInt(WrappingAdd(IntA(), IntB())); }
+    INLINE void AddFloat()        { SetFloat(FloatA() + FloatB()); }
     INLINE void Concatenate()     { Publish(); R().SetConcatenation(A(), B()); }
-    INLINE void SubtractInt()     { R().SetInt(WrappingSubtract(IntA(), IntB())); }
-    INLINE void SubtractFloat()   { R().SetFloat(FloatA() - FloatB()); }
-    INLINE void MultiplyInt()     { R().SetInt(WrappingMultiply(IntA(), IntB())); }
-    INLINE void MultiplyFloat()   { R().SetFloat(FloatA() * FloatB()); }
-    INLINE void DivideInt()       { Publish(); R().SetInt(Quotient(IntA(), IntB())); }
-    INLINE void DivideFloat()     { R().SetFloat(FloatA() / FloatB()); }
-    INLINE void Modulo()          { Publish(); R().SetInt(Remainder(IntA(), IntB())); }
-    INLINE void And()             { R().SetInt(IntA() & IntB()); }
-    INLINE void Or()              { R().SetInt(IntA() | IntB()); }
-    INLINE void Xor()             { R().SetInt(IntA() ^ IntB()); }
-    INLINE void ShiftLeft()       { R().SetInt(velkarn::ShiftLeft(IntA(), IntB())); }
-    INLINE void ShiftRight()      { R().SetInt(velkarn::ShiftRight(IntA(), IntB())); }
+    INLINE void SubtractInt()     { SetInt(WrappingSubtract(IntA(), IntB())); }
+    INLINE void SubtractFloat()   { SetFloat(FloatA() - FloatB()); }
+    INLINE void MultiplyInt()     { SetInt(WrappingMultiply(IntA(), IntB())); }
+    INLINE void MultiplyFloat()   { SetFloat(FloatA() * FloatB()); }
+    INLINE void DivideInt()       { Publish(); SetInt(Quotient(IntA(), IntB())); }
+    INLINE void DivideFloat()     { SetFloat(FloatA() / FloatB()); }
+    INLINE void Modulo()          { Publish(); SetInt(Remainder(IntA(), IntB())); }
+    INLINE void And()             { SetInt(IntA() & IntB()); }
+    INLINE void Or()              { SetInt(IntA() | IntB()); }
+    INLINE void Xor()             { SetInt(IntA() ^ IntB()); }
+    INLINE void ShiftLeft()       { SetInt(velkarn::ShiftLeft(IntA(), IntB())); }
+    INLINE void ShiftRight()      { SetInt(velkarn::ShiftRight(IntA(), IntB())); }
 
-    INLINE void CompareInts()     { R().SetInt(Compare(IntA(), IntB())); }
-    INLINE void CompareFloats()   { R().SetInt(Compare(FloatA(), FloatB())); }
-    INLINE void CompareIntFloat() { R().SetInt(CompareWithFloat(IntA(), FloatB())); }
-    INLINE void CompareFloatInt() { R().SetInt(Compare<long double>(FloatA(), IntB())); }
-    INLINE void CompareStrings()  { R().SetInt(Compare(A().StringValue().compare(B().StringValue()), 0)); }
-    INLINE void TestFlags()       { R().SetInt(step_->When.Holds(IntA())); }
-    INLINE void TestInts()        { R().SetInt(step_->When.Holds(Compare(IntA(), IntB()))); }
-    INLINE void TestFloats()      { R().SetInt(step_->When.Holds(Compare(FloatA(), FloatB()))); }
-    INLINE bool Jump()            { return GoTo(step_->On.Target); }
-    INLINE bool BranchOnFlags()   { return step_->When.Holds(IntA()) && Jump(); }
-    INLINE bool BranchOnInts()    { return step_->When.Holds(Compare(IntA(), IntB())) && Jump(); }
-    INLINE bool BranchOnFloats()  { return step_->When.Holds(Compare(FloatA(), FloatB())) && Jump(); }
+    INLINE void CompareInts()     { SetInt(Compare(IntA(), IntB())); }
+    INLINE void CompareFloats()   { SetInt(Compare(FloatA(), FloatB())); }
+    INLINE void CompareIntFloat() { SetInt(CompareWithFloat(IntA(), FloatB())); }
+    INLINE void CompareFloatInt() { SetInt(Compare<long double>(FloatA(), IntB())); }
+    INLINE void CompareStrings()  { SetInt(CompareTexts(A().StringValue(), B().StringValue())); }
+    INLINE void TestFlags()       { SetInt(step_->When.Holds(IntA())); }
+    INLINE void TestInts()        { SetInt(step_->When.Holds(Compare(IntA(), IntB()))); }
+    INLINE void TestFloats()      { SetInt(step_->When.Holds(Compare(FloatA(), FloatB()))); }
+    INLINE void Jump()            { GoTo(step_->On.Target); }
+    INLINE void BranchOnFlags()   { BranchOn(IntA()); }
+    INLINE void BranchOnInts()    { BranchOn(Compare(IntA(), IntB())); }
+    INLINE void BranchOnFloats()  { BranchOn(Compare(FloatA(), FloatB())); }
 
     INLINE void GetProperty()     { Publish(); R() = step_->On.Property->GetValue(); }
     INLINE void SetProperty()     { Publish(); step_->On.Property->SetValue(A()); TakeA(); }
@@ -117,16 +123,17 @@ public:
     INLINE void CallHost() {
         Publish();
         static_cast<const TVelkarnHostFunctionBase*>(step_->On.Callable)->CallFromVirtualMachine(end_ - 1);
-        Drop(step_->Number);
+        FinishHostCall();
     }
 
     INLINE void CallMethod() {
         Publish();
-        static_cast<const TVelkarnHostMethodBase*>(step_->On.Callable)->CallFromVirtualMachine(A().Instance(), end_ - 1);
-        Drop(step_->Number);
+        static_cast<const TVelkarnHostMethodBase*>(step_->On.Callable)
+            ->CallFromVirtualMachine(A().Instance(), end_ - 1);
+        FinishHostCall();
     }
 
-    INLINE bool Call() {
+    INLINE void Call() {
         Publish();
         CallSite& site = *step_->On.Site;
         if (machine_.frames_.size() >= TVelkarnVirtualMachine::MaxCallDepth) [[unlikely]]
@@ -137,17 +144,17 @@ public:
         frame_ = Address::FrameWord(end_, -1);
         for (const TVelkarnRegister number : site.SavedRegisters)
             machine_.savedRegisters_.push_back(std::move(machine_.registers_[number]));
-        return GoTo(TargetOf(site));
+        GoTo(TargetOf(site));
     }
 
-    INLINE bool CallInFrame() {
+    INLINE void CallInFrame() {
         Publish();
         CurrentFrame().ParameterCount += step_->On.Site->ParameterCount;
         CurrentFrame().HasResult = step_->On.Site->HasResult;
-        return GoTo(TargetOf(*step_->On.Site));
+        GoTo(TargetOf(*step_->On.Site));
     }
 
-    INLINE bool Return() {
+    INLINE void Return() {
         const auto& frame = CurrentFrame();
         const Step* call = frame.Call;
         const bool hasResult = frame.HasResult;
@@ -165,22 +172,27 @@ public:
             call->AtR.Resolve(frame_) = std::move(result);
         else if (hasResult)
             std::construct_at(end_++, std::move(result));
-        return GoTo(call + 1);
+        GoTo(call + 1);
     }
 
 private:
     INLINE TVelkarnValue& A() const { return step_->AtA.Resolve(frame_); }
     INLINE TVelkarnValue& B() const { return step_->AtB.Resolve(frame_); }
     INLINE TVelkarnValue& R() const { return step_->AtR.Resolve(frame_); }
-    INLINE int64_t IntA() const { return A().IntValue(); }
-    INLINE int64_t IntB() const { return B().IntValue(); }
-    INLINE double FloatA() const { return A().FloatValue(); }
-    INLINE double FloatB() const { return B().FloatValue(); }
+    INLINE int64_t IntA() const { return fresh_ == Fresh::A ? lastInt_ : A().IntValue(); }
+    INLINE int64_t IntB() const { return fresh_ == Fresh::B ? lastInt_ : B().IntValue(); }
+    INLINE double FloatA() const { return fresh_ == Fresh::A ? freshFloat_ : A().FloatValue(); }
+    INLINE double FloatB() const { return fresh_ == Fresh::B ? freshFloat_ : B().FloatValue(); }
     INLINE TVelkarnArgumentBlock& Block() const { return TVelkarnArgumentBlock::Of(end_[-1]); }
+
+    INLINE void SetInt(int64_t number) { R().SetInt(lastInt_ = number); }
+    INLINE void SetFloat(double number) { R().SetFloat(lastFloat_ = number); }
 
     INLINE TVelkarnValue AOrTake() const {
         TVelkarnValue& a = A();
-        return a.Owns() && step_->Takes ? std::move(a) : TVelkarnValue(a);
+        if (a.Owns() && step_->Takes) [[unlikely]]
+            return std::move(a);
+        return a;
     }
     INLINE void TakeA() const {
         if (step_->Takes)
@@ -193,9 +205,13 @@ private:
         machine_.stack_.end_ = end_;
     }
 
-    INLINE bool GoTo(const Step* target) {
+    INLINE void GoTo(const Step* target) {
         step_ = target;
-        return true;
+        hasJumped_ = true;
+    }
+    INLINE void BranchOn(uint32_t flags) {
+        if (step_->When.Holds(flags))
+            Jump();
     }
 
     INLINE const Step* TargetOf(CallSite& site) const {
@@ -213,6 +229,12 @@ private:
     }
 
     INLINE void Drop(int32_t count) { end_ = TVelkarnStack::Drop(end_, end_ - count); }
+
+    INLINE void FinishHostCall() {
+        Drop(step_->Number);
+        if (step_->R.In != Area::None)
+            PopInto();
+    }
 
     INLINE void PushValue(TVelkarnValue value) {
         std::construct_at(end_++, std::move(value));
@@ -238,25 +260,36 @@ private:
     const Step* step_;
     TVelkarnValue* end_; // of the stack
     intptr_t frame_;
+    int64_t lastInt_ = 0;
+    double lastFloat_ = 0;
+    // These only last for one handler, and the C++ compiler works them away.
+    Fresh fresh_ = Fresh::Neither;
+    double freshFloat_ = 0;
+    bool hasJumped_ = false;
 };
 
 void TVelkarnVirtualMachine::Interpret(const Step* first) {
-    static const void* const Labels[] = {
-#define X(name) &&name,
+    static const void* const Handlers[] = {
+#define X(name) &&name##Neither, &&name##A, &&name##B,
         VELKARN_ACTIONS(X)
 #undef X
     };
     Interpreter interpreter(*this, first);
 
-    // Each way out of each action has a jump of its own, so that the processor learns what tends to follow it.
-#define DISPATCH goto* Labels[size_t(interpreter.NextAction())]
-#define X(name)                                                                                                        \
-    name:                                                                                                              \
-    if (interpreter.Perform<&Interpreter::name>())                                                                     \
+    // Each way out of each handler has a jump of its own, so that the processor learns what tends to follow it.
+#define DISPATCH goto* Handlers[interpreter.NextHandler()]
+#define HANDLER(name, fresh)                                                                                           \
+    name##fresh                                                                                                        \
+        : if constexpr (Fresh::fresh != Fresh::Neither && !CanUseFreshNumber(Action::name)) goto name##Neither;        \
+    interpreter.Begin(Fresh::fresh);                                                                                   \
+    interpreter.name();                                                                                                \
+    if (interpreter.HasJumped())                                                                                       \
         DISPATCH;                                                                                                      \
     if (Action::name == Action::Halt)                                                                                  \
         return;                                                                                                        \
+    interpreter.Advance();                                                                                             \
     DISPATCH;
+#define X(name) HANDLER(name, Neither) HANDLER(name, A) HANDLER(name, B)
 
     DISPATCH;
     VELKARN_ACTIONS(X)

@@ -67,6 +67,7 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
     if (folds_)
         FoldSteps(unit.List, unit.Entries, resources_.Constants);
     for (Step& step : unit.List.Steps) {
+        step.Handler = HandlerOf(step.Does, step.Reuses);
         LocateOperands(step);
         if (HasTarget(step.Does))
             step.On.Target = &unit.List.Steps[step.Number];

@@ -15,7 +15,7 @@ namespace velkarn {
 #define VELKARN_ACTIONS(X)                                                                                             \
     X(Halt)        /* leave the machine */                                                                             \
     X(Fault)       /* throw the Error */                                                                               \
-    X(MarkTop)     /* give the next step's operands that count from the top their addresses */                                    \
+    X(MarkTop)     /* give the next step's operands that count from the top their addresses */                         \
     X(CheckGlobal) /* fail unless the initialiser of the stack entry Number has finished */                            \
     X(Load)        /* R = A or take */                                                                                 \
     X(Clear)       /* let go of R */                                                                                   \
@@ -23,6 +23,7 @@ namespace velkarn {
     X(PushObject)  /* push a fresh value of the HostType */                                                            \
     X(PopInto)     /* R = the top entry, which is dropped */                                                           \
     X(Pop)         /* drop Number entries */                                                                           \
+    X(Concatenate) /* R = A followed by B */                                                                           \
     X(IntToFloat)  /* R = op A */                                                                                      \
     X(NegateInt)                                                                                                       \
     X(NegateFloat)                                                                                                     \
@@ -30,7 +31,6 @@ namespace velkarn {
     X(BoolNot)                                                                                                         \
     X(AddInt) /* R = A op B */                                                                                         \
     X(AddFloat)                                                                                                        \
-    X(Concatenate)                                                                                                     \
     X(SubtractInt)                                                                                                     \
     X(SubtractFloat)                                                                                                   \
     X(MultiplyInt)                                                                                                     \
@@ -58,7 +58,7 @@ namespace velkarn {
     X(Call)          /* call the Site's function; its result goes to R, or onto the stack if there is no R */          \
     X(CallInFrame)   /* go on with the Site's function in the current frame */                                         \
     X(Return)        /* return, with A or take if the function has a result */                                         \
-    X(CallHost)      /* call the Callable and drop Number entries */                                                   \
+    X(CallHost)      /* call the Callable, drop Number entries, and pop into R if any */                               \
     X(CallMethod)    /* the same on the object A */                                                                    \
     X(GetProperty)   /* R = the Property */                                                                            \
     X(SetProperty)   /* the Property = A or take */                                                                    \
@@ -78,6 +78,23 @@ enum class Action : uint8_t {
 
 constexpr bool HasTarget(Action action) {
     return action >= Action::Jump && action <= Action::BranchOnFloats;
+}
+
+// Which operand is the number that the step before has just computed. The interpreter still has that at hand, and need
+// not wait for it to pass through memory.
+enum class Fresh : uint8_t { Neither, A, B };
+
+constexpr bool ComputesNumber(Action action) {
+    return action >= Action::IntToFloat && action <= Action::TestFloats;
+}
+
+constexpr bool CanUseFreshNumber(Action action) {
+    return action >= Action::IntToFloat && action <= Action::BranchOnFloats && action != Action::Jump;
+}
+
+// The interpreter has a handler for each action with each of the three.
+constexpr uint8_t HandlerOf(Action action, Fresh fresh) {
+    return uint8_t(action) * 3 + uint8_t(fresh);
 }
 
 // What the index of an operand counts from.
@@ -156,6 +173,8 @@ struct Step {
     Operand B{};
     Operand R{};
     bool Takes = false;
+    Fresh Reuses = Fresh::Neither;
+    uint8_t Handler = HandlerOf(Action::Halt, Fresh::Neither);
     Condition When{};
     bool IsLastUseOfA = false; // Nothing reads that register afterwards.
     bool IsLastUseOfB = false;

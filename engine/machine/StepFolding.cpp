@@ -23,6 +23,10 @@ bool Disturbs(const Step& step, Operand source) {
     return dropsEntries || (step.R.IsOnStack() && step.R.In != source.In);
 }
 
+bool CanDeliverResult(const Step& step) {
+    return step.Does == CallHost || step.Does == CallMethod || (step.Does == Call && step.On.Site->HasResult);
+}
+
 // Takes the steps of one block after another. Control enters a block only at its top and leaves only at its end.
 class Folder {
 public:
@@ -89,8 +93,7 @@ private:
         Step* producer = Previous();
         if (!producer)
             return false;
-        const bool popsResult = step.Does == PopInto && producer->Does == Call && producer->On.Site->HasResult &&
-                                producer->R.In == Area::None;
+        const bool popsResult = step.Does == PopInto && producer->R.In == Area::None && CanDeliverResult(*producer);
         // A string that is growing in its register stays there, rather than being copied for its last piece.
         const bool storesResult = step.Does == Load && step.IsLastUseOfA && producer->R == step.A &&
                                   producer->Does != Clear && !(producer->Does == Concatenate && producer->A == step.A);
@@ -159,6 +162,21 @@ void TestAtLoopEnds(std::vector<Step>& steps) {
     }
 }
 
+void MarkFreshOperands(std::vector<Step>& steps, std::span<const int32_t> starts) {
+    for (size_t index = 1; index < steps.size(); ++index) {
+        Step& step = steps[index];
+        if (const Step& before = steps[index - 1]; ComputesNumber(before.Does))
+            step.Reuses = step.A == before.R ? Fresh::A : step.B == before.R ? Fresh::B : Fresh::Neither;
+    }
+    // Nothing is at hand in a step that can be reached in another way.
+    for (const Step& jump : steps)
+        if (HasTarget(jump.Does))
+            steps[jump.Number].Reuses = Fresh::Neither;
+    for (const int32_t start : starts)
+        if (start >= 0)
+            steps[start].Reuses = Fresh::Neither;
+}
+
 } // namespace
 
 void FoldSteps(StepList& list, std::span<const int32_t> entries, std::deque<TVelkarnValue>& constants) {
@@ -188,6 +206,7 @@ void FoldSteps(StepList& list, std::span<const int32_t> entries, std::deque<TVel
     for (const int32_t entry : entries)
         starts[entry] = newIndex[list.Starts[entry]];
     TestAtLoopEnds(folded);
+    MarkFreshOperands(folded, starts);
     list = {std::move(folded), std::move(starts)};
 }
 

@@ -18,7 +18,9 @@ void TVelkarnValue::SetConcatenation(const TVelkarnValue& a, const TVelkarnValue
     if (left.size() + right.size() > MaxStringLength)
         throw EOutOfMemory("String too long");
 
-    if (this == &a && payload_.String && payload_.String->Holds == 1) {
+    if (Is(btString) && payload_.String && payload_.String->Holds == 1 && (this == &a || this != &b)) {
+        if (this != &a)
+            payload_.String->Text = left;
         payload_.String->Text += right;
         return;
     }
@@ -28,22 +30,9 @@ void TVelkarnValue::SetConcatenation(const TVelkarnValue& a, const TVelkarnValue
     *this = MakeStringValue(std::move(text));
 }
 
-void TVelkarnValue::Replace(Payload payload, Tag tag) noexcept {
-    LetGo(std::exchange(payload_, payload), std::exchange(tag_, tag));
-}
-
-TVelkarnValue::Payload TVelkarnValue::Hold(Payload payload, Tag tag) {
-    if (tag != btString)
-        return {.Instance =
-                    DuplicateInstanceOf(*reinterpret_cast<const TVelkarnHostObjectType*>(tag), payload.Instance)};
-    if (payload.String)
-        ++payload.String->Holds;
-    return payload;
-}
-
 void TVelkarnValue::LetGo(Payload payload, Tag tag) noexcept {
     if (tag != btString)
-        DisposeInstanceOf(*reinterpret_cast<const TVelkarnHostObjectType*>(tag), payload.Instance);
+        DisposeInstanceOf(TypeOf(tag), payload.Instance);
     else if (payload.String && --payload.String->Holds == 0)
         delete payload.String;
 }

@@ -12,17 +12,22 @@ namespace velkarn {
 // What a host type makes of one of its objects. Null is a value without an object.
 using TVelkarnInstance = void*;
 
+// What a value asks of its host type. They are defined with the host types.
+TVelkarnInstance CreateInstanceOf(const TVelkarnHostObjectType& type);
+TVelkarnInstance DuplicateInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance) noexcept;
+void DisposeInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance) noexcept;
+
 class TVelkarnValue {
 public:
     static constexpr size_t MaxStringLength = INT32_MAX;
 
     TVelkarnValue() = default; // nil
     TVelkarnValue(const TVelkarnValue& other) : payload_(other.payload_), tag_(other.tag_) {
-        if (Owns())
+        if (Owns()) [[unlikely]]
             payload_ = Hold(payload_, tag_);
     }
     TVelkarnValue(TVelkarnValue&& other) noexcept : payload_(other.payload_), tag_(other.tag_) {
-        if (Owns())
+        if (Owns()) [[unlikely]]
             other.Forget();
     }
     TVelkarnValue& operator=(TVelkarnValue other) noexcept {
@@ -30,8 +35,9 @@ public:
         other.Forget();
         return *this;
     }
-    ~TVelkarnValue() {
-        if (Owns())
+    // Inlined even where an error unwinds, or no temporary could live in the processor's registers.
+    [[gnu::always_inline]] ~TVelkarnValue() {
+        if (Owns()) [[unlikely]]
             LetGo(payload_, tag_);
     }
 
@@ -44,17 +50,17 @@ public:
     double FloatValue() const { return payload_.Float; }
     const std::string& StringValue() const { return payload_.String ? payload_.String->Text : EmptyString; }
     TVelkarnInstance Instance() const { return payload_.Instance; }
-    const TVelkarnHostObjectType& HostType() const { return *reinterpret_cast<const TVelkarnHostObjectType*>(tag_); }
+    const TVelkarnHostObjectType& HostType() const { return TypeOf(tag_); }
 
     void SetInt(int64_t number) { Set({.Int = number}, btInt); }
     void SetFloat(double number) { Set({.Float = number}, btFloat); }
 
-    // Makes this the string a + b. When this is a itself and shares its text with no one, the text just grows.
+    // Makes this the string a + b. A text that this shares with no one is reused, and just grows if this is a.
     void SetConcatenation(const TVelkarnValue& a, const TVelkarnValue& b);
 
     // Lets go of a string or object, which leaves nil. A number stays.
     void Release() {
-        if (Owns()) {
+        if (Owns()) [[unlikely]] {
             LetGo(payload_, tag_);
             Forget();
         }
@@ -84,7 +90,7 @@ private:
 
     void Set(Payload payload, Tag tag) {
         if (Owns()) [[unlikely]]
-            return Replace(payload, tag);
+            LetGo(payload_, tag_);
         payload_ = payload;
         tag_ = tag;
     }
@@ -92,10 +98,18 @@ private:
         payload_ = {};
         tag_ = btNil;
     }
-    void Replace(Payload payload, Tag tag) noexcept;
 
-    static Payload Hold(Payload payload, Tag tag);
+    static Payload Hold(Payload payload, Tag tag) noexcept {
+        if (tag != btString)
+            return {.Instance = DuplicateInstanceOf(TypeOf(tag), payload.Instance)};
+        if (payload.String)
+            ++payload.String->Holds;
+        return payload;
+    }
     static void LetGo(Payload payload, Tag tag) noexcept;
+    static const TVelkarnHostObjectType& TypeOf(Tag tag) {
+        return *reinterpret_cast<const TVelkarnHostObjectType*>(tag);
+    }
 
     static const std::string EmptyString;
 
@@ -125,10 +139,5 @@ inline TVelkarnValue MakeFloatValue(double number) {
 }
 
 TVelkarnTypeSpec ValueTypeSpec(const TVelkarnValue& value);
-
-// What a value asks of its host type. They are defined with the host types.
-TVelkarnInstance CreateInstanceOf(const TVelkarnHostObjectType& type);
-TVelkarnInstance DuplicateInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance);
-void DisposeInstanceOf(const TVelkarnHostObjectType& type, TVelkarnInstance instance) noexcept;
 
 } // namespace velkarn

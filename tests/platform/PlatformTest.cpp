@@ -29,10 +29,10 @@ TEST(Files, RefuseWhatIsNoFile) {
 }
 
 TEST(Clock, FollowsTheTimeZone) {
-    setenv("TZ", "UTC0", 1);
-    const LocalTime universal = LocalNow();
     setenv("TZ", "EAST-3", 1);
-    EXPECT_EQ(std::chrono::round<std::chrono::hours>(LocalNow() - universal), 3h);
+    tzset();
+    const auto universal = std::chrono::system_clock::now().time_since_epoch();
+    EXPECT_EQ(std::chrono::round<std::chrono::hours>(LocalNow().time_since_epoch() - universal), 3h);
     EXPECT_EQ(DateTimeText(LocalTime(24h + 61s + 999ms)), "1970-01-02 00:01:01");
 }
 
