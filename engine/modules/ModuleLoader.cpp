@@ -7,11 +7,23 @@
 namespace velkarn {
 namespace {
 
+// The bytes that the header's counts call for if every name and every list is empty.
+uint64_t LeastBodySize(const TVelkarnModuleHeader& header) {
+    const auto times = [](uint64_t count, uint64_t entrySize) { return count * entrySize; };
+    return times(header.RequiredModules, 20) + times(header.RequiredLibraries, 4) + times(header.HostTypes, 21) +
+           times(header.HostTypeRefs, 8) + times(header.HostFunctions, 5) + times(header.HostFunctionRefs, 8) +
+           times(header.LibraryProperties, 20) + times(header.LibraryPropertyRefs, 8) +
+           times(header.PublicFunctions, 18) + times(header.PublicValues, 17) + times(header.Strings, 4);
+}
+
 class BodyLoader {
 public:
     BodyLoader(TVelkarnModule& module, std::string_view body) : module_(module), stream_(body) {}
 
     void LoadBody(const TVelkarnModuleHeader& header) {
+        // Reading on would take the next section for the names of modules to load.
+        if (LeastBodySize(header) > stream_.Remaining())
+            FailCorruptedFile();
         module_.SourceHash = header.SourceHash;
         module_.SourceLength = header.SourceLength;
         module_.SourceFile = stream_.ReadBytes(header.SourceNameLength);

@@ -61,6 +61,8 @@ public:
     }
     std::string ReadString() { return std::string(ReadBytes(Read<uint32_t>())); }
 
+    size_t Remaining() const { return rest_.size(); }
+
 private:
     std::string_view rest_;
 };
