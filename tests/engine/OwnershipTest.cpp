@@ -1,0 +1,165 @@
+// Objects are counted here. For strings, and for whatever is freed twice, the sanitizers are the judge.
+#include "tests/engine/Assembled.h"
+
+namespace velkarn {
+namespace {
+
+class Lists final : public TVelkarnLibrary {
+public:
+    static std::string_view GetName() { return "lists"; }
+    explicit Lists(const TVelkarnHostObjectType& node) : node_(node) {}
+
+private:
+    void InitializeLibrary() override {
+        const auto labels = [](std::span<const TVelkarnInstance> nodes) {
+            std::string text;
+            for (const TVelkarnInstance instance : nodes)
+                text += ObjectOf<Node>(instance)->Label;
+            return text;
+        };
+        RegisterNativeCallFunction("labels", labels).Parameters[0].ExtendedType = &node_;
+        RegisterPropertyDirect("chosen", ExtTypeSpec(node_), false);
+    }
+
+    const TVelkarnHostObjectType& node_;
+};
+
+class Ownership : public Assembled {
+protected:
+    int Alive() const { return Node::Alive - before_; }
+
+    void TearDown() override {
+        engine.ReleaseVirtualMachine();
+        EXPECT_EQ(Alive(), 0);
+    }
+
+    // Code that leaves a new node in A, and then goes on.
+    Code WithNode(const Code& rest) {
+        Code code = {Instr_EXT_S(&node), Instr_INT_S(1), Instr_STRL_S(Literal("n")),
+                     Instr_XCALL(node.FindStaticMethod("NEW")), Instr_MOVEST(A)};
+        code.insert(code.end(), rest.begin(), rest.end());
+        return code;
+    }
+
+    const TVelkarnLibrary& lists = engine.LoadLibrary<Lists>(node);
+
+private:
+    const int before_ = Node::Alive;
+};
+WITH_AND_WITHOUT_FOLDING(Ownership);
+
+TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
+    const TVelkarnStackOperand global{scModule, 0};
+    const auto count = Instr_XCALL(test.FindHostFunction("nodes"));
+    const std::pair<Code, int> cases[] = {
+        {{Instr_CLR(A)}, 0},
+        {{Instr_CLR(A), Instr_CLR(A)}, 0},
+        {{Instr_XFGET(*node.HasFieldID("LABEL"), A, A)}, 0},
+        // A move empties its source, so that clearing the source afterwards does no harm.
+        {{Instr_MOVER_ST(A), Instr_CLR(A)}, 1},
+        {{Instr_MOVER_ST(A), Instr_POP_S(1)}, 0},
+        {{Instr_STR_S(), Instr_MOVER_S(A, global), Instr_CLR(A)}, 1},
+        {{Instr_MOVER_ST(A), Instr_STR(B), Instr_MOVER_S(B, global)}, 0},
+        {{Instr_MOVER_ST(A), Instr_STR(B), Instr_MOVER_FS(B, {0, 0})}, 0},
+        {{Instr_MOVER_ST(A), Instr_STR_S(), Instr_MOVES_S(global)}, 0},
+        // A borrowing load takes a hold of its own.
+        {{Instr_MOVER_ST(A), Instr_MOVES(global, B), Instr_CLR(B)}, 1},
+        {{Instr_MOVER_ST(A), Instr_MOVES(global, B), Instr_POP_S(1), Instr_MOVER_ST(B)}, 1},
+        {{Instr_MOVER_ST(A), Instr_MOVEFS({0, 0}, B), Instr_CLR(B)}, 1},
+        {{Instr_MOVER_ST(A), Instr_MOVES_ST(global), Instr_POP_S(1)}, 1},
+        {{Instr_MOVER(A, B), Instr_CLR(A), Instr_MOVER_ST(B)}, 1},
+        // A block goes with all that it holds.
+        {{Instr_VASTART(1, true), Instr_VA_X(A), Instr_CLR(A)}, 1},
+        {{Instr_VASTART_T(1, 0, 1), Instr_VAT_X(A), Instr_CLR(A)}, 1},
+        {{Instr_VASTART_T(1, 0, 1), Instr_VAT_X(A), Instr_POP_S(1)}, 0},
+        // A function at 7, which gets the node as its parameter, or leaves its caller's register alone.
+        {{Instr_MOVER_ST(A), Instr_JMP(8), Instr_RET(), Instr_CALL(7, A, 0, 1)}, 0},
+        {{Instr_STR_S(), Instr_JMP(9), Instr_CLR(A), Instr_RET(), Instr_CALL(7, A, 0, 0), Instr_MOVER_ST(A)}, 1},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        Code code = WithNode(cases[index].first);
+        code.insert(code.end(), {Instr_INT_S(0), count});
+        const std::string stack = Run(code);
+        // The library has a node of its own.
+        EXPECT_EQ(stack.back() - '1', cases[index].second) << index << ": " << stack;
+    }
+}
+
+TEST_P(Ownership, ATypedListHoldsItsStringsAndObjects) {
+    EXPECT_EQ(Run({Instr_STR_S(), Instr_STRL_S(Literal("+")), Instr_VASTART(3, true), Instr_STRL(Literal("a"), A),
+                   Instr_ADDS(A, A, A), Instr_VA_S(A), Instr_ADDS(A, A, A), Instr_VA_S(A), Instr_STR(A), Instr_VA_S(A),
+                   Instr_INT_S(3), Instr_XCALL(test.FindHostFunction("join"))}),
+              "'aa+aaaa+'");
+    EXPECT_EQ(RunSource(R"(loadlibrary "lists"
+                           Node make(string label) { return Node.new(0, label); }
+                           string all = labels(make("a"), make("b"), make("c"));)"),
+              "'abc'");
+    EXPECT_EQ(Alive(), 0);
+}
+
+TEST_P(Ownership, APropertyKeepsItsOwnHold) {
+    TVelkarnLibraryProperty* chosen = lists.FindProperty("chosen");
+    Run(WithNode({Instr_XPSET(chosen, A), Instr_CLR(A), Instr_XPGET(chosen, A), Instr_CLR(A), Instr_XPGET(chosen, B),
+                  Instr_CLR(B)}));
+    EXPECT_EQ(Alive(), 1);
+    Run({Instr_EXT(&node, A), Instr_XPSET(chosen, A)});
+    EXPECT_EQ(Alive(), 0);
+}
+
+TEST_P(Ownership, AnObjectUnderHostControlOutlivesTheMachine) {
+    EXPECT_EQ(Run(WithNode({Instr_XCT(A), Instr_MOVER_ST(A)})), "NODE");
+    Node* object = ObjectOf<Node>(engine.VirtualMachine()->GetStack().Top().Instance());
+    engine.ReleaseVirtualMachine();
+    ASSERT_EQ(Alive(), 1);
+    object->Reference.DisableHostControl();
+}
+
+TEST_P(Ownership, AnObjectOutlivesTheArgumentsOfItsMethod) {
+    RunSource(R"(Node current = Node.new(1, "old");
+                 string replace() { current = Node.new(2, "new"); return "!"; }
+                 public string run() { return current.tag(replace()); })");
+    EXPECT_EQ(Call("RUN"), "'old!'");
+}
+
+TEST_P(Ownership, ARunningGameDoesNotGrow) {
+    engine.LoadModuleFromStream(R"(loadlibrary "test" public Node shared; public string name;)", "state");
+    const TVelkarnModule& game = engine.LoadModuleFromStream(R"(
+        loadlibrary "core.std", "test" loadmodule "state"
+        Node same(Node n, string unused) { return n; }
+        public int frame(Node given) {
+            Node local = Node.new(1, name + "x");
+            local.next = Node.new(2, format("%p%s", given, local.label + "y"));
+            local.next.next = given;
+            shared = same(local, local.tag(title + "z"));
+            same(Node.new(3, join("", "a", name + "b")), name);
+            name = shared.next.next.label;
+            return shared.next.number;
+        })",
+                                                             "game");
+    EXPECT_EQ(Start(), "no NODE ''");
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_EQ(Describe(game.FindPublicFunction("FRAME")->Call({MakeExtValue(node, Node::New(0, "g").Detach())})),
+                  "2");
+    EXPECT_EQ(Stack(), "NODE 'g'");
+    EXPECT_LT(Alive(), 10) << "three are in use, and a dead register may keep one";
+}
+
+TEST_P(Ownership, AFaultLeavesNothingBehind) {
+    // At the fault there are nodes in a global, parameters, locals, saved registers and a half-filled list.
+    const std::string functions = R"(
+        Node global = Node.new(0, "global");
+        public string fail(Node n, int depth) {
+            Node local = Node.new(10 DIV depth, n.label + "!");
+            return Node.new(1, "saved").tag(format("%p%s%s", Node.new(2, "listed"), n.label + "?", fail(local, depth - 1)));
+        })";
+    const std::string cause = "EDivByZero ('Division by zero')";
+    EXPECT_EQ(RunSource(functions + "string never = fail(global, 3);"), cause);
+    EXPECT_EQ(Alive(), 0);
+
+    RunSource(functions);
+    EXPECT_EQ(Call("FAIL", {MakeExtValue(node, Node::New(0, "given").Detach()), MakeIntValue(3)}), cause);
+    EXPECT_GT(Alive(), 1);
+}
+
+} // namespace
+} // namespace velkarn
