@@ -5,7 +5,7 @@
 
 namespace velkarn {
 
-// Folding changes no result. Without it a machine is slower, which is of use to test that claim.
+// Folding changes no result, though a dead register may keep its object for longer. It can be left out to test that.
 enum class TVelkarnFolding { Off, On };
 
 class TVelkarnProgram {
