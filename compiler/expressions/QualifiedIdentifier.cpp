@@ -52,9 +52,10 @@ private:
 
     // Gives nothing if the name is the whole result: a type as such, or a new name.
     std::optional<TVelkarnIdentifierInfo> Resolve() {
-        if (!(allowed_ & qmOwnNamesOnly) || state_.Identifiers.FindIdentifier(result_.Name))
-            if (std::optional<TVelkarnIdentifierInfo> info = FindName(state_, result_.Name))
-                return info;
+        if (allowed_ & qmOwnNamesOnly && !state_.Identifiers.FindIdentifier(result_.Name))
+            return std::nullopt;
+        if (std::optional<TVelkarnIdentifierInfo> info = FindName(state_, result_.Name))
+            return info;
 
         const std::optional<TVelkarnTypeSpec> type = FindType(state_, result_.Name);
         if (!type) {

@@ -16,7 +16,7 @@ enum TVelkarnQualifiedKind : uint16_t {
 
 // The kinds that each place in the grammar allows.
 enum TVelkarnQualifiedMask : uint32_t {
-    qmOwnNamesOnly = 1 << 5, // Imported names do not count, and so can be hidden.
+    qmOwnNamesOnly = 1 << 5, // Imported names and types do not count, and so can be hidden.
 
     qmTypeName = 1 << qkType,
     qmOperand = 1 << qkVariable | 1 << qkStatic | 1 << qkComplexExpression,
