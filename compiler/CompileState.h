@@ -3,6 +3,7 @@
 
 #include "compiler/Compiler.h"
 #include "compiler/IdentifierTable.h"
+#include "compiler/ImportedSymbols.h"
 #include "compiler/Registers.h"
 #include "compiler/Scanner.h"
 #include "engine/values/ScopeExit.h"
@@ -45,7 +46,7 @@ public:
 
     // Names.
     TVelkarnIdentifierTable Identifiers;
-    std::unordered_map<std::string, TVelkarnIdentifierInfo> ImportedSymbols; // of the required modules
+    TVelkarnImportedSymbols ImportedSymbols;
     TVelkarnScope CurrentScope = scModule;
     int32_t StackCount = 0; // the globals so far, or in a function its locals
     // The function as the table has it, and the module's copy that is to learn its entry.

@@ -69,6 +69,8 @@ private:
         const TVelkarnLibrary* library = engine_ ? engine_->FindLibrary(name) : nullptr;
         if (!library)
             state_.Fail("Could not load library '" + name + "'.");
+        // Every new name is looked up in this list, so a library that is imported again only moves to its end.
+        std::erase(state_.Module.RequiredLibraries, library);
         state_.Module.RequiredLibraries.push_back(library);
     }
 
@@ -81,14 +83,7 @@ private:
         if (module->Engine != engine_ || module->EngineIndex < 0)
             state_.Fail("Internal error: Loaded module not in list.");
         state_.Module.RequiredModules.push_back(module);
-
-        // What comes later hides what came before.
-        for (const TVelkarnVariable& variable : module->PublicValues)
-            state_.ImportedSymbols[variable.Name] = {variable.Static ? ikStaticVariable : ikVariable,
-                                                     variable.VariableType, scModule, variable.Index,
-                                                     module->EngineIndex};
-        for (const TVelkarnFunction& function : module->PublicFunctions)
-            state_.ImportedSymbols[function.Name] = {ikFunction, FunctionTypeSpec(function)};
+        state_.ImportedSymbols.Import(*module);
     }
 
     TVelkarnCompileState& state_;

@@ -5,8 +5,8 @@ namespace velkarn {
 std::optional<TVelkarnIdentifierInfo> FindName(const TVelkarnCompileState& state, const std::string& name) {
     if (const TVelkarnIdentifierInfo* declared = state.Identifiers.FindIdentifier(name))
         return *declared;
-    if (const auto imported = state.ImportedSymbols.find(name); imported != state.ImportedSymbols.end())
-        return imported->second;
+    if (const TVelkarnIdentifierInfo* imported = state.ImportedSymbols.Find(name))
+        return *imported;
     if (const TVelkarnHostFunctionBase* function = state.Module.FindHostFunction(name))
         return TVelkarnIdentifierInfo{ikFunction, function->TypeSpec()};
     if (TVelkarnLibraryProperty* property = state.Module.FindLibraryProperty(name))
