@@ -36,11 +36,12 @@ public:
     // Errors.
     [[noreturn]] void Fail(std::string_view message);
     [[noreturn]] void FailUnexpectedSymbol(TVelkarnSymbolSet expected = {});
+    [[noreturn]] void FailNesting() { Fail("Statements or expressions are nested too deeply."); }
 
     // Held by whatever can contain itself, so that no script can exhaust the native stack.
     [[nodiscard]] auto Nest() {
         if (++depth_ > MaxDepth)
-            Fail("Statements or expressions are nested too deeply.");
+            FailNesting();
         return ScopeExit([this] { --depth_; });
     }
 
@@ -63,6 +64,9 @@ public:
     TVelkarnTypeSpec FunctionResultType;
     TVelkarnJumpList BreakJumps;
     std::optional<int32_t> BreakStackCount; // the locals that outlive the innermost loop or switch
+
+    // The default values that if statements have pushed for the declarations that a path passes by.
+    size_t BypassedDeclarations = 0;
 
     // Registers.
     TVelkarnHeldRegister AllocateRegister();

@@ -16,6 +16,10 @@ struct BranchEnd {
 };
 
 void PushDefaults(TVelkarnCompileState& state, size_t from, size_t to) {
+    // Each if statement round a declaration adds a push, so a small source could fill the memory with them.
+    constexpr size_t MaxBypassedDeclarations = 1 << 20;
+    if ((state.BypassedDeclarations += to - from) > MaxBypassedDeclarations)
+        state.FailNesting();
     for (size_t position = from; position < to; ++position)
         PushDefaultValue(state, state.Identifiers[position].TypeSpec);
 }
