@@ -19,19 +19,20 @@ bool TVelkarnModule::CompileFromStream(std::string_view source, uint32_t flags) 
 }
 
 bool TVelkarnDefaultCompiler::CompileFromStream(std::string_view source, uint32_t flags) {
-    const auto clear = [&] {
-        if (!(flags & cfKeepModule))
-            Module.Clear();
+    if (!(flags & cfKeepModule))
+        Module.Clear();
+    // Unfinished code must not stay: its placeholders point at functions that end with this compilation.
+    const auto undo = [this, earlier = TVelkarnModuleContents(Module)] {
+        static_cast<TVelkarnModuleContents&>(Module) = earlier;
     };
-    clear();
     try {
         Compile(source, flags & cfOptimize);
         return true;
     } catch (const CompilationStopped&) {
-        clear();
+        undo();
         return false;
     } catch (...) {
-        clear();
+        undo();
         throw;
     }
 }
