@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 
 namespace velkarn {
 namespace {
@@ -23,23 +22,29 @@ const std::filesystem::path Folder = Root / "tests/language";
 // Source texts or compiled-module files, by the names that import them. The program is "main".
 using Modules = std::map<std::string, std::string>;
 
-std::string ErrorLine(const std::string& line, const std::string& message) {
-    return "error in line " + line + ": " + message + "\n";
+// From after the first opening up to the last closing, or to the end. Nothing if there is no opening.
+std::optional<std::string> Between(const std::string& text, std::string_view opening, std::string_view closing = "") {
+    const size_t start = text.find(opening);
+    if (start == std::string::npos)
+        return std::nullopt;
+    return text.substr(0, text.rfind(closing)).substr(start + opening.size());
+}
+
+std::string ErrorLine(int line, const std::string& message) {
+    return "error in line " + std::to_string(line) + ": " + message + "\n";
 }
 
 struct Expectation {
     explicit Expectation(const std::string& script) {
-        static const std::regex Comment("// (expect|expect error|input): ?(.*)");
         std::istringstream lines(script);
         std::string line, error;
         for (int number = 1; std::getline(lines, line); ++number) {
-            std::smatch match;
-            if (!std::regex_search(line, match, Comment))
-                continue;
-            if (match[1] == "expect error")
-                error = ErrorLine(std::to_string(number), match[2]);
-            else
-                (match[1] == "input" ? Input : Transcript) += match[2].str() + "\n";
+            if (const auto output = Between(line, "// expect: "))
+                Transcript += *output + "\n";
+            else if (const auto message = Between(line, "// expect error: "))
+                error = ErrorLine(number, *message);
+            else if (const auto input = Between(line, "// input: "))
+                Input += *input + "\n";
         }
         Transcript += error;
     }
@@ -47,14 +52,13 @@ struct Expectation {
     std::string Input, Transcript;
 };
 
-// Leaves out the column and the instruction, of which the second depends on the optimizer.
+// Leaves out the column of a compile error, and the instruction of a run-time error, which depends on the optimizer.
 std::string Summary(const std::string& error) {
-    static const std::regex Compiling(R"re(main\((\d+)\|\d+\): (.*)"\.$)re");
-    static const std::regex Running(R"(\('(.*)'\) in module main at code line (\d+)\.$)");
-    std::smatch match;
-    if (std::regex_search(error, match, Compiling))
-        return ErrorLine(match[1], match[2]);
-    return std::regex_search(error, match, Running) ? ErrorLine(match[2], match[1]) : error;
+    if (const auto report = Between(error, "\"main(", "\"."))
+        return ErrorLine(std::stoi(*report), Between(*report, "): ").value());
+    if (const auto line = Between(error, " in module main at code line "))
+        return ErrorLine(std::stoi(*line), Between(error, " ('", "')").value());
+    return error;
 }
 
 // Gives the output and then the error. The modules that were loaded come back as compiled-module files.
@@ -119,14 +123,12 @@ INSTANTIATE_TEST_SUITE_P(Language, Script, testing::ValuesIn(ScriptsIn(Folder)),
 // A block that begins with a comment such as "// score.vss" is a module for the blocks after it.
 TEST(LanguageTour, EveryScriptDoesWhatItsCommentsSay) {
     const std::string tour = platform::ReadFile(Root / "docs/language.md").value(), fence = "```vss\n";
-    const std::regex fileName(R"(^// (\w+)\.vss\n)");
     Modules sources;
     for (size_t start = 0; (start = tour.find(fence, start)) != std::string::npos;) {
         start += fence.size();
         const std::string script = tour.substr(start, tour.find("```", start) - start);
         SCOPED_TRACE(script);
-        std::smatch match;
-        const std::string name = std::regex_search(script, match, fileName) ? match[1].str() : "main";
+        const std::string name = script.starts_with("// ") ? Between(script, "// ", ".vss\n").value() : "main";
         sources[name] = script;
         if (name == "main")
             Check(sources);

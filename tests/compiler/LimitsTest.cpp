@@ -1,0 +1,124 @@
+// Sources that are deep, long or cut off: each compiles or is refused, and none takes the process down.
+#include "platform/Files.h"
+#include "tests/compiler/Fixtures.h"
+
+namespace velkarn {
+namespace {
+
+using testing::EndsWith;
+
+constexpr const char* TooDeep = "Statements or expressions are nested too deeply.";
+constexpr const char* NoRegisters = "Need more expression registers (currently 512). Recompile compiler with more "
+                                    "registers or try to crop down your expressions.";
+
+// An "@" becomes the number of the repetition.
+std::string Repeated(std::string_view text, int count) {
+    std::string all;
+    for (int number = 0; number < count; ++number)
+        for (const char ch : text)
+            all += ch == '@' ? std::to_string(number) : std::string(1, ch);
+    return all;
+}
+
+struct Nesting {
+    std::string Open, Close;
+
+    std::string Round(const std::string& core, int depth) const {
+        return Repeated(Open, depth) + core + Repeated(Close, depth);
+    }
+};
+
+const Nesting Statements[] = {
+    {"{", "}"},
+    {"{ int v@;", "}"},
+    {"if (one)", ""},
+    {"if (one) {", "} else {}"},
+    {"if (!one) ; else ", ""},
+    {"if (!one) int v@; else ", ""},
+    {"if (!one) ; elseif (one) {", "}"},
+    {"while (one) {", "break; }"},
+    {"do {", "} while (0)"},
+};
+const Nesting Expressions[] = {{"(", ")"}, {"- ", ""}, {"!", ""}, {"not ", ""}, {"-(", ")"}, {"(", " * one)"}};
+
+// These hold registers at each level.
+const Nesting HoldingStatements[] = {{"for (int v@; v@ < 1; v@++) {", "}"}, {"switch (one) { case 1: {", "}}"}};
+const Nesting HoldingExpressions[] = {
+    {"one * (", ")"}, {"one == (", ")"}, {"same(", ")"}, {"sum(", ")"}, {"Node.new(", R"(, "").Number)"}};
+
+class Limits : public Compilation {
+protected:
+    static std::string Program(const std::string& body) {
+        return Imports + ("int one = 1; int same(int a) return a; public int f() { int r; " + body + " return r; }");
+    }
+    static std::string Computing(const std::string& expression) { return "r = " + expression + ";"; }
+
+    int64_t ResultOf(const std::string& body) {
+        engine_.ReleaseVirtualMachine();
+        engine_.ClearModules();
+        const TVelkarnModule& module = engine_.LoadModuleFromStream(Program(body), "deep");
+        engine_.InstallVirtualMachine();
+        return module.FindPublicFunction("F")->Call().IntValue();
+    }
+};
+
+TEST_F(Limits, AThousandLevelsCompileAndRun) {
+    for (const Nesting& nesting : Statements)
+        EXPECT_EQ(ResultOf(nesting.Round("r++;", 1000)), 1) << nesting.Open;
+    for (const Nesting& nesting : Expressions)
+        EXPECT_EQ(ResultOf(Computing(nesting.Round("one", 1000))), 1) << nesting.Open;
+}
+
+TEST_F(Limits, LevelsThatHoldRegistersGoAsFarAsThoseDo) {
+    for (const Nesting& nesting : HoldingStatements) {
+        EXPECT_EQ(ResultOf(nesting.Round("r++;", 250)), 1) << nesting.Open;
+        EXPECT_THAT(ErrorOf(Program(nesting.Round("r++;", 600))), EndsWith(NoRegisters));
+    }
+    for (const Nesting& nesting : HoldingExpressions) {
+        EXPECT_EQ(ResultOf(Computing(nesting.Round("one", 250))), 1) << nesting.Open;
+        EXPECT_THAT(ErrorOf(Program(Computing(nesting.Round("one", 600)))), EndsWith(NoRegisters));
+    }
+    // The statement holds one register, each level another, and the innermost name one for its object.
+    EXPECT_EQ(ResultOf(Computing(HoldingExpressions[0].Round("one", 510))), 1);
+    EXPECT_THAT(ErrorOf(Program(Computing(HoldingExpressions[0].Round("one", 511)))), EndsWith(NoRegisters));
+}
+
+TEST_F(Limits, AbsurdDepthsAreRefused) {
+    constexpr int Absurd = 50'000;
+    for (const Nesting& nesting : Statements)
+        EXPECT_THAT(ErrorOf(Program(nesting.Round(";", Absurd))), EndsWith(TooDeep)) << nesting.Open;
+
+    // The levels that hold registers need the most native stack, so the worst case has as many of them as can be.
+    for (const Nesting& nesting : Expressions) {
+        const std::string deep = nesting.Round("one", Absurd);
+        EXPECT_THAT(ErrorOf(Program(Computing(deep))), EndsWith(TooDeep)) << nesting.Open;
+        for (const Nesting& holding : HoldingExpressions)
+            EXPECT_THAT(ErrorOf(Program(Computing(holding.Round(deep, 250)))), EndsWith(TooDeep)) << holding.Open;
+        for (const Nesting& holding : HoldingStatements)
+            EXPECT_THAT(ErrorOf(Program(holding.Round(Computing(deep), 250))), EndsWith(TooDeep)) << holding.Open;
+    }
+}
+
+TEST_F(Limits, DeclarationsUnderManyIfStatementsCannotFillTheMemory) {
+    const std::string declarations = "if (one) ;" + Repeated("elseif (one) int v@;", 3000);
+    EXPECT_EQ(ErrorOf(Program(declarations)), "");
+    EXPECT_THAT(ErrorOf(Program(Repeated("if (one)", 3000) + declarations)), EndsWith(TooDeep));
+}
+
+TEST_F(Limits, LengthIsNotDepth) {
+    constexpr int Long = 10'000;
+    EXPECT_EQ(ResultOf(Computing("0" + Repeated(" + one", Long))), Long);
+    EXPECT_EQ(ResultOf(Computing("sum(0" + Repeated(", one", Long) + ")")), Long);
+    EXPECT_EQ(ResultOf("if (0) ;" + Repeated("elseif (@ == 9876) r = @;", Long)), 9876);
+    EXPECT_EQ(ResultOf("switch (9876) {" + Repeated("case @: { r = @; break; }", Long) + "}"), 9876);
+    EXPECT_EQ(ResultOf(Repeated("int v@ = @;", Long) + Computing("v9876")), 9876);
+}
+
+TEST_F(Limits, AScriptCanEndAnywhere) {
+    const std::string script = platform::ReadFile(SKYVALE_SOURCE_DIR "/tests/language/loop_variables.vss").value();
+    for (size_t length = script.find("main"); length < script.rfind('}'); ++length)
+        EXPECT_NE(ErrorOf(script.substr(0, length)), "") << length;
+}
+
+} // namespace
+} // namespace velkarn
