@@ -1,0 +1,11 @@
+// One run of a game, from the command line to the log.
+#pragma once
+
+#include "host/StartFiles.h"
+
+namespace skyvale {
+
+// The exit code: 0 after a normal end, 1 after an error, which is reported on standard output.
+int HostMain(const CommandLine& command);
+
+} // namespace skyvale
