@@ -6,7 +6,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(g++ cmake ninja-build pkg-config zlib1g-dev libmd-dev)
 build_packages+=(libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 build_packages+=(libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
-test_packages=(libgtest-dev libgmock-dev xvfb xauth xdotool fonts-dejavu-core)
+font_packages=(fonts-dejavu-core)
+display_packages=(xvfb xauth)
+test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
 format_packages=(clang-format)
 
 # install_packages NAME...: installs those that are missing.
