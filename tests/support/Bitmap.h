@@ -51,10 +51,16 @@ public:
 
     // The smallest box round all that is not of the background's colour; all zero when there is nothing else.
     PixelBox Drawn(Pixel background = {}) const {
+        return Find({0, 0, Width(), Height()}, [=](Pixel pixel) { return pixel != background; });
+    }
+
+    // The same for the pixels of some kind within an area.
+    template <typename Predicate>
+    PixelBox Find(PixelBox area, Predicate isOfKind) const {
         int left = Width(), top = Height(), right = 0, bottom = 0;
-        for (int y = 0; y < Height(); y++)
-            for (int x = 0; x < Width(); x++)
-                if (At(x, y) != background) {
+        for (int y = area.Y; y < area.Y + area.H; y++)
+            for (int x = area.X; x < area.X + area.W; x++)
+                if (isOfKind(At(x, y))) {
                     left = std::min(left, x);
                     top = std::min(top, y);
                     right = std::max(right, x + 1);

@@ -1,0 +1,211 @@
+// The script classes, used by scripts in the real program.
+#include "tests/host/Fixtures.h"
+#include "tests/support/AudioRecording.h"
+#include "tests/support/Bitmap.h"
+
+namespace skyvale {
+namespace {
+
+constexpr Pixel Black{0, 0, 0}, White{255, 255, 255}, Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255};
+
+class ClassesTest : public GameTest {
+protected:
+    ClassesTest() {
+        // 16 x 16, with a red and a green quarter above a blue and a white one.
+        fs::copy_file(SKYVALE_SOURCE_DIR "/tests/framework/images/quarters.png", "quarters.png");
+    }
+
+    // The picture of one frame.
+    Bitmap Frame(const std::string& globals, const std::string& render) {
+        EXPECT_EQ(Play({globals, "", render + "application.takescreenshot(\"frame\");"}), Outcome{});
+        EXPECT_THAT(Log(), Not(HasSubstr("- Error")));
+        return Bitmap("frame.bmp");
+    }
+};
+
+TEST_F(ClassesTest, ValuesTakeTheirFieldsInOrderAndInTheirOwnWidth) {
+    EXPECT_EQ(Play({.Initialize = R"(
+        svPoint p = svPoint.new(3, 4294967292);
+        svfPoint f = svfPoint.new(0.5, 2);
+        svVector v = svVector.new(1, 2, 3);
+        svColor c = svColor.new(300, -1, 7);
+        svRect r = svRect.new(1, 2, 3, 4);
+        printf("%d %d, %f %f, %d %d %d\n", p.x, p.y, f.x, f.y, v.x, v.y, v.z);
+        printf("%d %d %d, %d %d %d %d\n", c.r, c.g, c.b, r.x, r.y, r.w, r.h);
+        r = svRect.create();
+        printf("%d %d %d %d\n", r.x, r.y, r.w, r.h);)"}),
+              Outcome{"3 -4, 0.50 2.00, 1 2 3\n44 255 7, 1 2 3 4\n0 0 0 0\n"});
+}
+
+TEST_F(ClassesTest, PartsAreSharedAndOutliveTheirOwners) {
+    EXPECT_EQ(Play({.Initialize = R"(
+        svSprite a = svSprite.new();
+        svSprite b = svSprite.create();
+        b.position = a.position;
+        a.move(5, 7);
+        b.move(5, 7);
+        svColor color = a.color;
+        a = svSprite.new();
+        printf("%d %d %d\n", b.position.x, b.position.y, color.g);
+
+        b.position.x = 2147483647;
+        b.move(1, 0);
+        TInputLayer layer = TInputLayer.new();
+        input.keyboard = layer.keyboard;
+        layer = input;
+        printf("%d %d\n", b.position.x, input.keyboard.iskeydown(K_A));)"}),
+              Outcome{"10 14 255\n-2147483648 0\n"});
+}
+
+TEST_F(ClassesTest, SpritesAreDrawnAsTheirPropertiesSay) {
+    const Bitmap frame = Frame(R"(
+        svSprite at(int x) {
+            svSprite made = svSprite.new();
+            made.loadfromfile("quarters.png");
+            made.position.x = x;
+            return made;
+        })",
+                               R"(
+        svSprite s = at(0);
+        s.draw();
+        s = at(100); s.move(0, 50); s.offset = svPoint.new(8, 4); s.scale = svfPoint.new(2, 3); s.draw();
+        s = at(200); s.offsetrot = svPoint.new(8, 8); s.rotation = 90; s.draw();
+        s = at(300); s.clipimage(8, 8, 8, 4); s.color = svColor.new(200, 100, 50); s.alpha = 128; s.draw();
+        s = at(400); s.settransparencycolor(255, 0, 0); s.draw();
+        s = at(420); s.settransparencypoint(12, 4); s.draw();
+        s = at(440); s.visible = false; s.draw();
+        s = at(460); s.position.z = 500; s.draw();
+        s = svSprite.new(); s.loadfromfileci("quarters.png", 8, 0, 6, 3); s.move(500, 0); s.draw();
+        gui.box(600, 10, s.width, s.height, 200, 100, 50, 128);)");
+    const struct {
+        int X, Y;
+        Pixel Expected;
+    } pixels[] = {{4, 4, Red},     {12, 12, White}, {17, 4, Black},           {94, 48, Red},    {120, 90, White},
+                  {212, 4, Red},   {204, 4, Blue},  {304, 2, {100, 50, 25}},  {304, 6, Black},  {404, 4, Black},
+                  {412, 4, Green}, {424, 4, Red},   {432, 4, Black},          {444, 4, Black},  {464, 4, Black},
+                  {503, 1, Green}, {503, 4, Black}, {605, 12, {100, 50, 25}}, {606, 12, Black}, {605, 13, Black}};
+    for (const auto& [x, y, expected] : pixels)
+        EXPECT_TRUE(frame.At(x, y).IsNear(expected)) << x << ", " << y << " is " << frame.At(x, y);
+}
+
+TEST_F(ClassesTest, FontsAreOfEightPointsUnlessASizeIsGiven) {
+    fs::copy_file(SKYVALE_TEST_FONT, "font.ttf");
+    const auto text = [&](const std::string& load) {
+        return Frame("svTrueTypeFont font = svTrueTypeFont.new();", "font." + load + R"(;
+            gui.box(0, 0, 800, 480, 255, 255, 255, 255);
+            font.textout(300, 100, "HH\\nHH");)")
+            .Drawn(White);
+    };
+    const PixelBox small = text("loadfromfile(\"font.ttf\")"), large = text("loadfromfiles(\"font.ttf\", 40)");
+    EXPECT_EQ(small, text("loadfromfiles(\"font.ttf\", 8)"));
+    EXPECT_NEAR(small.X, 301, 2);
+    EXPECT_NEAR(small.Y, 102, 2);
+    EXPECT_NEAR(large.W, 52, 4);
+    EXPECT_GT(large.H, 70); // two lines
+}
+
+TEST_F(ClassesTest, TimersCountWhileTheyRun) {
+    EXPECT_EQ(Play({.Initialize = R"(
+        svTimer t = svTimer.new();
+        svTimer other = svTimer.new();
+        t.interval = 20;
+        printf("%d %d %d\n", t.interval, t.active, t.onevent);
+        t.start();
+        while (!t.onevent) {}
+        t.pause();
+        int paused = t.getticks();
+        other.start();
+        while (other.getticks() < 30) {}
+        printf("%d %d %d\n", t.active, paused >= 20, t.getticks() - paused);
+        t.unpause();
+        while (t.getticks() == paused) {}
+        t.stop();
+        printf("%d %d\n", t.active, t.getticks());)"}),
+              Outcome{"20 0 0\n1 1 0\n0 0\n"});
+}
+
+TEST_F(ClassesTest, TheApplicationChangesItsWindow) {
+    EXPECT_EQ(Play({.Initialize = R"(
+        application.hidecursor();
+        application.showcursor();
+        application.caption = application.caption + "!";
+        printf("%d", application.setvideomode(640, 400, 16, 256));
+        printf("%d", application.setvideomode(640, 400, 16, 0));
+        printf("%d", application.setvideomode(0, 0, 16, 0));
+        TAppLayer other = TAppLayer.new();
+        printf(" %d %d %d %s\n", other.width, other.height, other.fullscreen, other.caption);)"}),
+              Outcome{"100 640 400 0 Skyvale Application!\n"});
+}
+
+TEST_F(ClassesTest, InputTellsOfKeysButtonsAndSprites) {
+    Write("main.vss", Script{"svSprite s = svSprite.new(); string last;",
+                             R"(s.loadfromfile("quarters.png"); s.move(50, 60);)", "s.draw();", R"(
+        TKeyboardLayer keys = input.keyboard;
+        TMouseLayer mouse = input.mouse;
+        string held = format("held %d %d %d\n", keys.iskeydown(K_LEFT), mouse.isbuttondown(BUTTON_MIDDLE), s.onmouseover);
+        if (!(held == last)) printf(held);
+        last = held;
+        if (keys.iskeyhit(K_A)) printf("a hit\n");
+        if (keys.iskeyup(K_A)) printf("a up\n");
+        if (s.onclick) printf("sprite\n");
+        if (mouse.leftclick) printf("left\n");
+        if (mouse.rightclick) printf("right\n");
+        if (mouse.isbuttonup(BUTTON_LEFT)) printf("left up\n");
+        if (mouse.wheelup) printf("wheel up\n");
+        if (mouse.wheeldown) printf("wheel down\n");
+        if (keys.iskeydown(K_LEFT)) if (mouse.isbuttonhit(BUTTON_MIDDLE)) application.quit();)"});
+    Start();
+    ASSERT_EQ(NextLine(), "held 0 0 0");
+    display_.Focus("Skyvale Application");
+    const std::pair<const char*, const char*> steps[] = {
+        {"keydown a", "a hit"},         {"keyup a", "a up"},
+        {"mousedown 1", "left"},        {"mouseup 1", "left up"},
+        {"mousedown 3", "right"},       {"mouseup 3 click 4", "wheel up"},
+        {"click 5", "wheel down"},      {"mousemove_relative 55 65", "held 0 0 1"},
+        {"mousedown 1", "sprite"},      {"mouseup 1", "left up"},
+        {"keydown Left", "held 1 0 1"}, {"keyup Left", "held 0 0 1"},
+        {"mousedown 2", "held 0 1 1"},  {"keydown Left", "held 1 1 1"}};
+    for (const auto& [command, line] : steps) {
+        display_.Send(command);
+        ASSERT_EQ(NextLine(), line) << command;
+    }
+    EXPECT_EQ(Finish(), Outcome{});
+}
+
+TEST_F(ClassesTest, MusicAndSoundsPlayOnAfterTheirLastVariable) {
+    const AudioRecording recording;
+    Write("music.wav", ToneFile(4000, PulsesPerSecond));
+    Write("sound.wav", ToneFile(1000, 120 * PulsesPerSecond));
+    // Each step has new objects, and they are gone when it is over.
+    Write("main.vss", Script{.Globals = "int step;", .Update = R"(
+        if (!input.keyboard.iskeyup(K_SPACE)) return;
+        svMusic music = svMusic.new();
+        svSound sound = svSound.new();
+        music.loadfromfile("music.wav");
+        sound.loadfromfile("sound.wav");
+        step++;
+        switch (step) {
+            case 1: { music.play(-1); music.pause(); music.play(-1); music.loadfromfile("sound.wav"); break; }
+            case 2: { music.volume = 64; music.setposition(0); break; }
+            case 3: { music.pause(); break; }
+            case 4: { music.play(-1); break; }
+            case 5: { music.stop(); sound.play(); sound.loadfromfile("music.wav"); break; }
+            case 6: { sound.stop(); break; }
+            default: application.quit();
+        }
+        printf("%d %d %d\n", music.isplaying, music.paused, music.volume);)"});
+    Start();
+    display_.Focus("Skyvale Application");
+    const std::pair<const char*, int> steps[] = {{"1 0 0", 4000}, {"0 0 64", 2000}, {"0 1 0", 0},
+                                                 {"1 0 0", 2000}, {"0 0 0", 1000},  {"0 0 0", 0}};
+    for (const auto& [line, level] : steps) {
+        display_.Send("key space");
+        ASSERT_EQ(NextLine(), line);
+        ASSERT_TRUE(recording.Hears(level)) << line;
+    }
+    display_.Send("key space");
+    EXPECT_EQ(Finish(), Outcome{"0 0 0\n"});
+}
+
+} // namespace
+} // namespace skyvale

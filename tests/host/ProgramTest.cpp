@@ -1,0 +1,192 @@
+// The program from the outside: what it looks for, how it calls a script, and how it ends.
+#include "host/Configuration.h"
+#include "tests/host/Fixtures.h"
+#include "tests/support/ModuleFile.h"
+
+#include <X11/Xlib.h>
+
+namespace skyvale {
+namespace {
+
+using testing::AllOf;
+using testing::EndsWith;
+using testing::StartsWith;
+
+Script Printing(const std::string& word) {
+    return {.Initialize = "printf(\"" + word + "\\n\");"};
+}
+
+// What a window manager does when the close button is clicked.
+void AskToClose(Window window) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", false);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", false);
+    XSendEvent(display, window, false, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+class ProgramTest : public GameTest {
+protected:
+    // The report follows what the script has printed, and nothing else is written.
+    static void ExpectFailure(const Outcome& outcome, const std::string& className, const std::string& message,
+                              const std::string& printed = "") {
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_THAT(outcome.Output,
+                    AllOf(StartsWith(printed + "An unhandled exception occurred at $00000000 :\n" + className + " : "),
+                          HasSubstr(message), EndsWith("\n\n")));
+        EXPECT_THAT(Log(), AllOf(HasSubstr("Start log\n"), EndsWith("End log\n")));
+    }
+};
+
+TEST(ConfigurationTest, TakesTheDefaultForEachLineThatIsMissingOrWrong) {
+    const std::pair<const char*, Configuration> cases[] = {
+        {"", {800, 480, 16, false}},
+        {"640", {640, 480, 16, false}},
+        {"640\nabc\n32\n1\nignored\n", {640, 480, 32, true}},
+        {" 640 \r\n+400\r\n\r\nTRUE", {640, 400, 16, true}},
+        {"640\r400\r24\r-0.5\r", {640, 400, 24, true}},
+        {"99999999999\n\n1.5\nyes", {800, 480, 16, false}},
+        {"1\n2\n3\n0", {1, 2, 3, false}},
+        {"1\n2\n3\nFalse", {1, 2, 3, false}},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ParseConfiguration(text), expected) << text;
+}
+
+TEST_F(ProgramTest, RunsTheArgumentOrTheScriptOfItsOwnNameOrMain) {
+    fs::create_directory("bin");
+    fs::rename("skyvale", "bin/my.game.exe");
+    Write("main.vss", Printing("main"));
+    Write("other.vss", Printing("other"));
+    EXPECT_EQ(Run("bin/my.game.exe"), Outcome{"main\n"});
+    EXPECT_TRUE(fs::exists("my.game.exe.log"));
+
+    Write("my.vss", Printing("my"));
+    EXPECT_EQ(Run("bin/my.game.exe ''"), Outcome{"my\n"});
+    EXPECT_EQ(Run("bin/my.game.exe other"), Outcome{"other\n"});
+    EXPECT_EQ(Run("bin/my.game.exe other.vss"), Outcome{"other\n"});
+}
+
+TEST_F(ProgramTest, OpensTheWindowThatItsConfigurationAsksFor) {
+    const Script script{.Initialize = R"(
+        printf("%d %d %d %d\n", application.width, application.height, application.bits, application.fullscreen);)"};
+    EXPECT_EQ(Play(script), Outcome{"800 480 16 0\n"});
+    Write("config.cfg", "320\n200\n");
+    EXPECT_EQ(Run(), Outcome{"320 200 16 0\n"});
+    Write("skyvale.cfg", "1024\n768\n24\ntrue\n");
+    EXPECT_EQ(Run(), Outcome{"1024 768 24 1\n"});
+}
+
+TEST_F(ProgramTest, CallsTheScriptInOrderUntilItQuits) {
+    Script script{.Globals = R"(int greet() { printf("globals\n"); return 0; } int frames = greet();)",
+                  .Initialize = R"(printf("initialize\n");)",
+                  .Render = R"(printf("render\n"); frames++; if (frames == 2) application.quit();)",
+                  .Update = R"(printf("update %f\n", frameTime);)"};
+    EXPECT_EQ(Play(script), Outcome{"globals\ninitialize\nrender\nupdate 0.00\nrender\nupdate 0.00\n"});
+    script.Initialize = "application.quit();";
+    EXPECT_EQ(Play(script), Outcome{"globals\n"});
+}
+
+TEST_F(ProgramTest, ReadsTheConsole) {
+    Write("main.vss", Script{.Initialize = R"(
+        string name = readstr();
+        int count = readint();
+        printf("%s %d %.1f\n", name, count, readfloat());)"});
+    Write("input", "Ada L\n-7\n2.5\n");
+    EXPECT_EQ(Run("./skyvale < input"), Outcome{"Ada L -7 2.5\n"});
+    ExpectFailure(Run("./skyvale < /dev/null"), "EVelkarnRuntimeExecutionException", "EInOutError");
+}
+
+TEST_F(ProgramTest, EndsNormallyWhenItsWindowIsClosed) {
+    Write("main.vss", Script{.Initialize = R"(printf("running\n");)", .Update = ""});
+    Start();
+    ASSERT_EQ(NextLine(), "running"); // It has come through the pipe while the game runs.
+    display_.Focus("Skyvale Application");
+    AskToClose(std::stoul(display_.Send("search --onlyvisible --name ^Skyvale")));
+    EXPECT_EQ(Finish(), Outcome{});
+    EXPECT_THAT(Log(), AllOf(Not(HasSubstr("- Error")), EndsWith("End log\n")));
+}
+
+TEST_F(ProgramTest, UsesACompiledFileOnlyWhileItIsCurrentAndWhole) {
+    // The file claims to come from a source that prints something else, which shows which of the two has run.
+    const std::string source = Printing("source");
+    HostEngine engine;
+    const Script compiled{"svSprite s = svSprite.new();", R"(s.move(3, 4); printf("compiled %d\n", s.position.y);)"};
+    velkarn::TVelkarnModule& module = engine.LoadModuleFromStream(std::string(compiled), "main");
+    module.SourceHash = velkarn::MD5Digest(source);
+    module.SourceLength = source.size();
+    const std::string file = ModuleFile(module);
+
+    Write("main.vss.vsb", file);
+    EXPECT_EQ(Run("./skyvale main.vss"), Outcome{"compiled 4\n"});
+    EXPECT_EQ(Play(Printing("source")), Outcome{"compiled 4\n"});
+    EXPECT_EQ(Play(Printing("edited")), Outcome{"edited\n"});
+
+    Write("main.vss.vsb", file.substr(0, file.size() - 20));
+    EXPECT_EQ(Play(Printing("source")), Outcome{"source\n"});
+    fs::remove("main.vss");
+    ExpectFailure(Run("./skyvale main.vss"), "EVelkarnVerificationException", "");
+}
+
+TEST_F(ProgramTest, ReportsAScriptThatIsNotThere) {
+    ExpectFailure(Run(), "Exception", "No script file specified.");
+    Write("main.vss", Script{});
+    ExpectFailure(Run("./skyvale other"), "EVelkarnException", "Could not find module 'other'.");
+}
+
+TEST_F(ProgramTest, ReportsAWindowThatCannotBeOpened) {
+    Write("main.vss", Printing("started"));
+    ExpectFailure(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ./skyvale"), "Exception",
+                  "there is no display");
+    Write("config.cfg", "-5\n200\n");
+    ExpectFailure(Run(), "Exception", "Could not open a window of -5 x 200 with 16 bits");
+}
+
+TEST_F(ProgramTest, ReportsAScriptThatCannotBeStarted) {
+    const std::string initialize = "public void initialize() {}", render = "public void render() {}";
+    const struct {
+        std::string Source, ClassName, Message;
+    } cases[] = {
+        {"\nint x = ;", "EVelkarnException", "Could not compile module 'main': \"main(2|"},
+        {"loadlibrary \"nothing\"", "EVelkarnException", "Could not load library 'nothing'."},
+        {"void initialize() {}", "EVelkarnException", "'INITIALIZE' in module 'main'. It must be declared public."},
+        {initialize, "EVelkarnException", "'RENDER'"},
+        {initialize + render, "EVelkarnException", "'UPDATE'"},
+        {initialize + render + "public void update() {}", "EVelkarnRuntimeException",
+         "Invalid parameter count (got 1, expected 0)."},
+        {initialize + render + "public void update(string s) {}", "EVelkarnRuntimeException",
+         "Incompatible parameter #0"},
+    };
+    for (const auto& [source, className, message] : cases) {
+        SCOPED_TRACE(source);
+        Write("main.vss", source);
+        ExpectFailure(Run(), className, message);
+    }
+}
+
+TEST_F(ProgramTest, ReportsAnErrorOfARunningScript) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"zero = 1 div zero;", "EDivByZero ('Division by zero') in module main at code line 4."},
+        {"svSprite none; none.draw();", "holds no object"},
+        {"svVector none; sprite.position = none; sprite.draw();",
+         "Cannot set svSprite.Position to a variable without an object."},
+        {"TMouseLayer none; input.mouse = none;", "Cannot set TInputLayer.Mouse to"},
+    };
+    for (const auto& [mistake, message] : cases) {
+        SCOPED_TRACE(mistake);
+        ExpectFailure(Play({"int zero; svSprite sprite = svSprite.new();",
+                            R"(sprite.loadfromfile("lost.png"); printf("before\n");)", mistake}),
+                      "EVelkarnRuntimeExecutionException", message, "before\n");
+        EXPECT_THAT(Log(), HasSubstr("File not found: " + fs::absolute("lost.png").string()));
+    }
+    ExpectFailure(Play({"int zero; svTimer timer = svTimer.new(); int x = 1 mod zero;"}),
+                  "EVelkarnRuntimeExecutionException", "Division by zero");
+}
+
+} // namespace
+} // namespace skyvale
