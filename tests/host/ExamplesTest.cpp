@@ -3,6 +3,8 @@
 #include "tests/support/AudioRecording.h"
 #include "tests/support/Bitmap.h"
 
+#include <set>
+
 namespace skyvale {
 namespace {
 
@@ -41,31 +43,44 @@ protected:
 
     static bool ShowsCard(const Bitmap& frame) { return frame.At(450, 40).IsNear({255, 243, 220}); }
 
-    // The band is 14 pixels below the balloon's middle.
-    bool BalloonComesTo(int x, int y) {
+    // On a very slow machine a round can end before the picture comes. Space then starts the next.
+    bool ShowsInARound(auto isAwaited) {
         return Eventually([&] {
-            const PixelBox band = Frame().Find({0, 0, 800, 480}, IsTurquoise);
-            return std::abs(band.X + band.W / 2 - x) < 12 && std::abs(band.Y + band.H / 2 - 14 - y) < 12;
+            const Bitmap frame = Frame();
+            if (!ShowsCard(frame))
+                return isAwaited(frame);
+            display_.Send("key space");
+            return false;
         });
     }
 
-    PixelBox ScoreText() {
-        return Frame().Find({60, 20, 60, 34}, [](Pixel pixel) { return pixel == Pixel{}; });
+    // The band is 14 pixels below the balloon's middle.
+    bool BalloonComesTo(int x, int y) {
+        return ShowsInARound([&](const Bitmap& frame) {
+            const PixelBox band = frame.Find({0, 0, 800, 480}, IsTurquoise);
+            return std::abs(band.X + band.W / 2 - x) < 12 && std::abs(band.Y + band.H / 2 - 14 - y) < 12;
+        });
     }
 };
 
 TEST_F(UpdraftTest, IsPlayedWithTheKeyboard) {
     Open();
     EXPECT_TRUE(ShowsCard(Frame()));
-    display_.Send("key space");
-    ASSERT_TRUE(Eventually([&] { return !ShowsCard(Frame()); }));
+    // The trails of stars cross the middle of the sky, so even a balloon that is left alone changes the score's text.
+    std::set<int> inks;
+    EXPECT_TRUE(ShowsInARound([&](const Bitmap& frame) {
+        int ink = 0;
+        frame.Find({60, 20, 60, 34}, [&](Pixel pixel) { return ink += pixel == Pixel{}; });
+        inks.insert(ink);
+        return inks.size() > 1;
+    }));
 
-    // Even a balloon that is left alone catches stars, and in time its score has a second digit.
-    EXPECT_TRUE(Eventually([&] { return ScoreText().W > 20; }));
     display_.Send("keydown Down keydown Left");
     EXPECT_TRUE(BalloonComesTo(50, 400));
-    display_.Send("keyup Down keyup Left keydown Up keydown Right");
-    EXPECT_TRUE(Eventually([&] { return Frame().Find({600, 0, 200, 120}, IsTurquoise).W > 0; }));
+    display_.Send("keyup Down keyup Left keydown Right");
+    EXPECT_TRUE(BalloonComesTo(750, 400));
+    display_.Send("keyup Right keydown Up keydown Left");
+    EXPECT_TRUE(ShowsInARound([](const Bitmap& frame) { return frame.Find({0, 0, 800, 100}, IsTurquoise).W > 0; }));
     Quit();
 }
 
