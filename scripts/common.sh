@@ -9,6 +9,7 @@ build_packages+=(libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 font_packages=(fonts-dejavu-core)
 display_packages=(xvfb xauth)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
+bench_packages=(python3 lua5.4 love "${font_packages[@]}" "${display_packages[@]}")
 format_packages=(clang-format)
 
 # install_packages NAME...: installs those that are missing.

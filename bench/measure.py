@@ -1,0 +1,161 @@
+"""Runs each workload in turn with its twin and prints a table of median ratios. scripts/bench starts it."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from collections import namedtuple
+from pathlib import Path
+from statistics import geometric_mean, median
+
+BENCH = Path(__file__).resolve().parent
+BUILD = Path(sys.argv[1]).resolve()
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+ROUNDS = 5
+
+SCRIPTS = {
+    "calls": "recursive calls",
+    "integers": "integer loops",
+    "floats": "float loops on locals",
+    "globals": "float work on globals",
+    "strings": "building and comparing strings",
+    "host": "host calls",
+}
+
+Run = namedtuple("Run", "output cpu wall peak_mib")
+
+
+def run(command, *numbers, **environment):
+    """Runs the command in the current directory, with the numbers as its input."""
+    start = time.perf_counter()
+    process = subprocess.Popen(
+        command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=os.environ | environment
+    )
+    with process.stdin:
+        print(*numbers, sep="\n", end="\n" if numbers else "", file=process.stdin)
+    output = process.stdout.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    if status != 0:
+        sys.exit(f"{command} failed:\n{output}")
+    return Run(output, usage.ru_utime + usage.ru_stime, time.perf_counter() - start, usage.ru_maxrss / 1024)
+
+
+def skyvale(script, *numbers):
+    # Without a sound device there is no mixing thread, which would spin if it could not wait.
+    return run(["./skyvale", script], *numbers, LD_PRELOAD=str(BUILD / "bench/libno_delay.so"), SDL_AUDIODRIVER="none")
+
+
+def compare(work, ours, theirs, unit):
+    """Each side gives its output and its time. Prints a row and returns the ratio."""
+    times = []
+    for _ in range(ROUNDS):
+        (our_output, our_time), (their_output, their_time) = ours(), theirs()
+        if our_output != their_output or not our_output:
+            sys.exit(f"{work}: the results differ: {our_output!r} and {their_output!r}")
+        times.append((our_time, their_time))
+    ratio = median(our_time / their_time for our_time, their_time in times)
+    row(work, *(f"{median(side) * 1000:.{unit}f} ms" for side in zip(*times)), f"{ratio:.2f}")
+    return ratio
+
+
+def row(*cells):
+    print("| " + " | ".join(cells) + " |", flush=True)
+
+
+def table(*headings):
+    print()
+    row(*headings)
+    row("---", *["---:"] * (len(headings) - 1))
+
+
+def measure_scripts():
+    def ours(name):
+        shutil.copy(BENCH / f"scripts/{name}.vss", "workload.vss")
+        return skyvale("driver.vss")
+
+    def lua(name):
+        return run(["lua5.4", BENCH / f"scripts/{name}.lua"])
+
+    def without_start(side, name):
+        start, whole = side("nothing"), side(name)
+        return whole.output, whole.cpu - start.cpu
+
+    table("processor time", "Skyvale", "Lua 5.4", "ratio")
+    ratios = [
+        compare(work, lambda: without_start(ours, name), lambda: without_start(lua, name), 0)
+        for name, work in SCRIPTS.items()
+    ]
+    row("geometric mean", "", "", f"**{geometric_mean(ratios):.2f}**")
+
+
+def measure_sprites():
+    def ours(*numbers):
+        return skyvale("main.vss", *numbers)
+
+    def love(*numbers):
+        return run(["love", "."], *numbers)
+
+    def per_frame(side, count, few=20, many=220):
+        start, whole = side(count, few), side(count, many)
+        return whole.output, (whole.wall - start.wall) / (many - few)
+
+    table("time per frame", "Skyvale", "LÖVE", "ratio")
+    for count in (2000, 10000):
+        compare(f"{count:,} sprites", lambda: per_frame(ours, count), lambda: per_frame(love, count), 1)
+
+
+def generated_module(lines):
+    """Ten lines at a time: two globals and a function, with literals of their own."""
+    return 'loadlibrary "core.std"\nint f0(int a) return a;\n' + "".join(
+        f"""public int count{n} = {n};
+string name{n} = "name {n}";
+public int f{n}(int a) {{
+    int sum = f{n - 1}(a + 1) * count{n};
+    for (int i = 0; i < a; i++) sum = sum + i MOD {n + 1};
+    switch (sum) {{ case {n}: {{ name{n} = "first {n}"; break; }} default: sum--; }}
+    if (name{n} == "second {n}") return length(name{n} + "{n}");
+    elseif (sum > {n}.5) count{n // 2 + n % 2}++;
+    return sum;
+}}
+"""
+        for n in range(1, lines // 10 + 1)
+    )
+
+
+def measure_compiler():
+    sizes = (5000, 50000)
+    for lines in sizes:
+        Path(f"{lines}.vss").write_text(generated_module(lines))
+    rounds = [
+        [float(run([BUILD / "bench/compile_timer", f"{lines}.vss"]).output) for lines in sizes] for _ in range(ROUNDS)
+    ]
+    table("compiling", "time", "lines per second", "ratio")
+    for column, lines in enumerate(sizes):
+        seconds = median(times[column] for times in rounds)
+        ratio = median(times[column] / times[0] for times in rounds)
+        row(f"{lines:,} lines", f"{seconds * 1000:.0f} ms", f"{round(lines / seconds, -3):,.0f}", f"{ratio:.1f}")
+
+
+def measure_memory():
+    table("peak memory", "a fiftieth", "all", "growth")
+    for script, length, work in (
+        ("churn.vss", 1000000, "rounds of strings, values and sprites"),
+        ("frames.vss", 2000, "frames of new text and images"),
+    ):
+        short, long = (skyvale(script, count).peak_mib for count in (length // 50, length))
+        row(f"{length:,} {work}", f"{short:.1f} MiB", f"{long:.1f} MiB", f"{long - short:+.1f} MiB")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as stage:
+        os.chdir(stage)
+        for file in (BUILD / "skyvale", FONT, BENCH / "driver.vss", *BENCH.glob("sprites/*"), *BENCH.glob("soak/*")):
+            shutil.copy(file, stage)
+        measure_scripts()
+        measure_sprites()
+        measure_compiler()
+        measure_memory()
+
+
+main()

@@ -1,0 +1,1 @@
+-- What starting and ending cost, which is taken off the others.
