@@ -17,12 +17,21 @@ TsvLogger& TsvLogger::GetInstance() {
 
 void TsvLogger::FreeInstance() {
     TsvLogger& log = GetInstance();
-    log.WriteLog("End log", LogKind::Note);
+    if (const std::uint64_t dropped = std::exchange(log.droppedLines_, 0))
+        log.Append("The log was full, so " + std::to_string(dropped) + " more lines were left out.", LogKind::Warning);
+    log.Append("End log", LogKind::Note);
     // A log that cannot be saved has nowhere to say so.
     platform::WriteFile(platform::ExecutablePath().filename().string() + ".log", std::exchange(log.lines_, {}));
 }
 
 void TsvLogger::WriteLog(std::string_view text, LogKind kind) {
+    if (lines_.size() < MaxSize)
+        Append(text, kind);
+    else
+        droppedLines_++;
+}
+
+void TsvLogger::Append(std::string_view text, LogKind kind) {
     constexpr std::array Prefixes = {"- Error   - ", "- Warning - ", "- Note    - "};
     lines_ += Prefixes[static_cast<int>(kind)] + platform::DateTimeText(platform::LocalNow()) + " - ";
     lines_ += text;

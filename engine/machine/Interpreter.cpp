@@ -277,10 +277,12 @@ void TVelkarnVirtualMachine::Interpret(const Step* first) {
     Interpreter interpreter(*this, first);
 
     // Each way out of each handler has a jump of its own, so that the processor learns what tends to follow it.
-#define DISPATCH goto* Handlers[interpreter.NextHandler()]
+    // clang-format off
+#define DISPATCH goto *Handlers[interpreter.NextHandler()]
 #define HANDLER(name, fresh)                                                                                           \
-    name##fresh                                                                                                        \
-        : if constexpr (Fresh::fresh != Fresh::Neither && !CanUseFreshNumber(Action::name)) goto name##Neither;        \
+name##fresh:                                                                                                           \
+    if constexpr (Fresh::fresh != Fresh::Neither && !CanUseFreshNumber(Action::name))                                  \
+        goto name##Neither;                                                                                            \
     interpreter.Begin(Fresh::fresh);                                                                                   \
     interpreter.name();                                                                                                \
     if (interpreter.HasJumped())                                                                                       \
@@ -290,6 +292,7 @@ void TVelkarnVirtualMachine::Interpret(const Step* first) {
     interpreter.Advance();                                                                                             \
     DISPATCH;
 #define X(name) HANDLER(name, Neither) HANDLER(name, A) HANDLER(name, B)
+    // clang-format on
 
     DISPATCH;
     VELKARN_ACTIONS(X)

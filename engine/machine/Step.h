@@ -1,6 +1,7 @@
 // The form in which the machine runs code. Decoding turns each instruction into a step or two whose operands can lie
 // anywhere: in a register, among the constants or on the stack. Folding then merges the steps that only carry a value
-// from one such place to another into those that use it. A module's own instructions never change.
+// from one such place to another into those that use it. A module's own instructions never change, and a fault still
+// names one of them.
 #pragma once
 
 #include "engine/code/Instruction.h"
@@ -12,24 +13,25 @@ namespace velkarn {
 
 // A is the first operand of a step, B the second and R its result. "A or take" means that A gives up its string or
 // object if the step Takes, and lends it otherwise.
+// clang-format off
 #define VELKARN_ACTIONS(X)                                                                                             \
-    X(Halt)        /* leave the machine */                                                                             \
-    X(Fault)       /* throw the Error */                                                                               \
-    X(MarkTop)     /* give the next step's operands that count from the top their addresses */                         \
-    X(CheckGlobal) /* fail unless the initialiser of the stack entry Number has finished */                            \
-    X(Load)        /* R = A or take */                                                                                 \
-    X(Clear)       /* let go of R */                                                                                   \
-    X(Push)        /* push A or take */                                                                                \
-    X(PushObject)  /* push a fresh value of the HostType */                                                            \
-    X(PopInto)     /* R = the top entry, which is dropped */                                                           \
-    X(Pop)         /* drop Number entries */                                                                           \
-    X(Concatenate) /* R = A followed by B */                                                                           \
-    X(IntToFloat)  /* R = op A */                                                                                      \
+    X(Halt)             /* leave the machine */                                                                        \
+    X(Fault)            /* throw the Error */                                                                          \
+    X(MarkTop)          /* give the next step's operands that count from the top their addresses */                    \
+    X(CheckGlobal)      /* fail unless the initialiser of the stack entry Number has finished */                       \
+    X(Load)             /* R = A or take */                                                                            \
+    X(Clear)            /* let go of R */                                                                              \
+    X(Push)             /* push A or take */                                                                           \
+    X(PushObject)       /* push a fresh value of the HostType */                                                       \
+    X(PopInto)          /* R = the top entry, which is dropped */                                                      \
+    X(Pop)              /* drop Number entries */                                                                      \
+    X(Concatenate)      /* R = A followed by B */                                                                      \
+    X(IntToFloat)       /* R = op A */                                                                                 \
     X(NegateInt)                                                                                                       \
     X(NegateFloat)                                                                                                     \
     X(Not)                                                                                                             \
     X(BoolNot)                                                                                                         \
-    X(AddInt) /* R = A op B */                                                                                         \
+    X(AddInt)           /* R = A op B */                                                                               \
     X(AddFloat)                                                                                                        \
     X(SubtractInt)                                                                                                     \
     X(SubtractFloat)                                                                                                   \
@@ -43,32 +45,33 @@ namespace velkarn {
     X(Xor)                                                                                                             \
     X(ShiftLeft)                                                                                                       \
     X(ShiftRight)                                                                                                      \
-    X(CompareInts) /* R = the flags that relate A to B */                                                              \
+    X(CompareInts)      /* R = the flags that relate A to B */                                                         \
     X(CompareFloats)                                                                                                   \
     X(CompareIntFloat)                                                                                                 \
     X(CompareFloatInt)                                                                                                 \
     X(CompareStrings)                                                                                                  \
-    X(TestFlags) /* R = 1 if the Condition holds for the flags A, or for A and B, else 0 */                            \
+    X(TestFlags)        /* R = 1 if the Condition holds for the flags A, or for A and B, else 0 */                     \
     X(TestInts)                                                                                                        \
     X(TestFloats)                                                                                                      \
-    X(Jump)          /* go to the Target */                                                                            \
-    X(BranchOnFlags) /* the same if the Condition holds for the flags A, or for A and B */                             \
+    X(Jump)             /* go to the Target */                                                                         \
+    X(BranchOnFlags)    /* the same if the Condition holds for the flags A, or for A and B */                          \
     X(BranchOnInts)                                                                                                    \
     X(BranchOnFloats)                                                                                                  \
-    X(Call)          /* call the Site's function; its result goes to R, or onto the stack if there is no R */          \
-    X(CallInFrame)   /* go on with the Site's function in the current frame */                                         \
-    X(Return)        /* return, with A or take if the function has a result */                                         \
-    X(CallHost)      /* call the Callable, drop Number entries, and pop into R if any */                               \
-    X(CallMethod)    /* the same on the object A */                                                                    \
-    X(GetProperty)   /* R = the Property */                                                                            \
-    X(SetProperty)   /* the Property = A or take */                                                                    \
-    X(GetField)      /* R = the Field of the object B */                                                               \
-    X(SetField)      /* the Field of the object B = A or take */                                                       \
-    X(GetElement)    /* R = B[A or take] */                                                                            \
-    X(SetElement)    /* B[the top entry, which is dropped] = A or take */                                              \
-    X(ControlByHost) /* put the object A under host control */                                                         \
-    X(PackArgument)  /* add A to the typed block on top, as the instruction code Number converts it */                 \
-    X(AddArgument)   /* add A or take to the untyped block on top */
+    X(Call)             /* call the Site's function; its result goes to R, or onto the stack if there is no R */       \
+    X(CallInFrame)      /* go on with the Site's function in the current frame */                                      \
+    X(Return)           /* return, with A or take if the function has a result */                                      \
+    X(CallHost)         /* call the Callable, drop Number entries, and pop into R if any */                            \
+    X(CallMethod)       /* the same on the object A */                                                                 \
+    X(GetProperty)      /* R = the Property */                                                                         \
+    X(SetProperty)      /* the Property = A or take */                                                                 \
+    X(GetField)         /* R = the Field of the object B */                                                            \
+    X(SetField)         /* the Field of the object B = A or take */                                                    \
+    X(GetElement)       /* R = B[A or take] */                                                                         \
+    X(SetElement)       /* B[the top entry, which is dropped] = A or take */                                           \
+    X(ControlByHost)    /* put the object A under host control */                                                      \
+    X(PackArgument)     /* add A to the typed block on top, as the instruction code Number converts it */              \
+    X(AddArgument)      /* add A or take to the untyped block on top */
+// clang-format on
 
 enum class Action : uint8_t {
 #define X(name) name,

@@ -189,6 +189,7 @@ void FoldSteps(StepList& list, std::span<const int32_t> entries, std::deque<TVel
             startsBlock[steps[index].Number] = startsBlock[index + 1] = true;
 
     std::vector<Step> folded;
+    folded.reserve(steps.size());
     std::vector<int32_t> newIndex(steps.size(), -1);
     Folder folder(folded, constants);
     for (size_t index = 0; index < steps.size(); ++index) {

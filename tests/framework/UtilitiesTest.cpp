@@ -60,6 +60,15 @@ TEST_F(ApplicationTest, SavesItsLogAtTheEndInPlaceOfAnOlderOne) {
                                       " - x\n- Error   - " + time + " - y\n- Note    - " + time + " - End log\n"));
 }
 
+TEST_F(ApplicationTest, CountsTheLinesThatAFullLogHasNoRoomFor) {
+    LogError(std::string(TsvLogger::MaxSize, 'x'));
+    LogError("one too many");
+    LogError("two too many");
+    const std::string log = FinalLog();
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr("too many")));
+    EXPECT_THAT(log.substr(TsvLogger::MaxSize), testing::ContainsRegex("2 more lines were left out.\n.* - End log\n$"));
+}
+
 using TimerTest = WindowedTest;
 
 TEST_F(TimerTest, CountsOnlyWhileItRuns) {
