@@ -101,7 +101,7 @@ private:
         RegisterPropertyDirect("title", BuiltInTypeSpec(btString), false);
         RegisterPropertyDirect("root", ExtTypeSpec(node), true).Value =
             MakeExtValue(node, Node::New(1, "root").Detach());
-        RegisterPropertyDirect("table", ExtTypeSpec(tableType_), true);
+        RegisterPropertyDirect("table", ExtTypeSpec(tableType_), false);
 
         RegisterNativeCallFunction("nodes", [] { return Node::Alive; });
         RegisterNativeCallFunction("sum", [](std::span<const int16_t> numbers) {
