@@ -1,0 +1,88 @@
+// Checks that random programs do the same with and without the optimizer, and with and without folding.
+//   compare_runs FIRST LAST   tries the programs of those seeds, and stops at the first that fails
+//   compare_runs SEED         prints that program
+#include "tests/fuzz/RandomProgram.h"
+#include "tests/support/CapturedConsole.h"
+#include "tests/support/TestLibrary.h"
+
+#include <algorithm>
+
+namespace velkarn {
+namespace {
+
+// False after a run-time error. That is printed without the instruction, which the optimizer may move or replace.
+bool Try(const auto& run) {
+    try {
+        run();
+        return true;
+    } catch (const EVelkarnRuntimeException& error) {
+        const std::string_view text = error.what();
+        std::cout << error.ClassName() << text.substr(text.find(" raised ")) << '\n';
+        return false;
+    }
+}
+
+// Throws if the program does not compile or leaves objects behind.
+std::string OutputOf(const RandomProgram& program, uint32_t flags, TVelkarnFolding folding) {
+    const CapturedConsole console;
+    {
+        TestEngine engine;
+        engine.LoadModuleFromStream(program.Shared, RandomProgram::SharedName, {}, flags);
+        const TVelkarnModule& main = engine.LoadModuleFromStream(program.Main, "main", {}, flags);
+        if (Try([&] { engine.InstallVirtualMachine(folding); }))
+            for (const TVelkarnFunction& function : main.PublicFunctions)
+                Try([&] { function.Call(); });
+    }
+    if (Node::Alive != 0)
+        throw std::runtime_error(std::to_string(Node::Alive) + " nodes are still alive");
+    return console.Output();
+}
+
+void RequireSame(const std::string& expected, const std::string& actual, const std::string& how) {
+    if (actual == expected)
+        return;
+    const std::string_view common(expected.begin(), std::ranges::mismatch(expected, actual).in1);
+    const size_t start = common.rfind('\n') + 1;
+    const auto line = [&](const std::string& output) { return output.substr(start, output.find('\n', start) - start); };
+    throw std::runtime_error(how + ", line " + std::to_string(std::ranges::count(common, '\n') + 1) +
+                             " of the output is\n" + line(actual) + "\nand not\n" + line(expected));
+}
+
+// Returns the number of lines that the program prints.
+size_t Compare(const RandomProgram& program) {
+    const std::string plain = OutputOf(program, 0, TVelkarnFolding::Off);
+    RequireSame(plain, OutputOf(program, cfOptimize, TVelkarnFolding::Off), "with the optimizer");
+    RequireSame(plain, OutputOf(program, 0, TVelkarnFolding::On), "with folding");
+    RequireSame(plain, OutputOf(program, cfOptimize, TVelkarnFolding::On), "with the optimizer and folding");
+    return std::ranges::count(plain, '\n');
+}
+
+void CompareSeeds(uint64_t first, uint64_t last) {
+    uint64_t programs = 0, quiet = 0;
+    for (uint64_t seed = first; seed <= last; ++seed, ++programs) {
+        std::cout << "seed " << seed << ": " << std::flush; // in case it crashes
+        const size_t lines = Compare(RandomProgram(seed));
+        std::cout << lines << " lines\n";
+        quiet += lines < 20;
+    }
+    // Programs that fail at once would agree, and prove nothing.
+    if (quiet > 5 + programs / 5)
+        throw std::runtime_error(std::to_string(quiet) + " programs printed next to nothing");
+}
+
+} // namespace
+} // namespace velkarn
+
+int main(int count, char** arguments) try {
+    if (count == 3) {
+        velkarn::CompareSeeds(std::stoull(arguments[1]), std::stoull(arguments[2]));
+    } else if (count == 2) {
+        const velkarn::RandomProgram program(std::stoull(arguments[1]));
+        std::cout << program.Shared << "\n// The main module begins on the next line.\n" << program.Main;
+    } else {
+        throw std::runtime_error("Usage: compare_runs FIRST LAST, or compare_runs SEED");
+    }
+} catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+}

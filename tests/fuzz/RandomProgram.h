@@ -1,0 +1,19 @@
+// Random programs that are well typed and come to an end. A seed gives the same program everywhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velkarn {
+
+// Both modules import the libraries of a TestEngine.
+struct RandomProgram {
+    explicit RandomProgram(uint64_t seed);
+
+    static constexpr const char* SharedName = "shared";
+
+    std::string Shared;
+    std::string Main; // It imports the other one. Its public functions take no arguments and are meant to be run.
+};
+
+} // namespace velkarn
