@@ -10,6 +10,7 @@ font_packages=(fonts-dejavu-core)
 display_packages=(xvfb xauth)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
 bench_packages=(python3 lua5.4 love "${font_packages[@]}" "${display_packages[@]}")
+fuzz_packages=(clang libclang-rt-dev)
 format_packages=(clang-format)
 
 # install_packages NAME...: installs those that are missing.
@@ -32,4 +33,11 @@ install_packages() {
 # configure DIRECTORY [CMAKE OPTION...]
 configure() {
     cmake -S "$root" -B "$1" -G Ninja --log-level=WARNING "${@:2}"
+}
+
+# Builds the fuzzers and their seeds, which end up in $fuzzers.
+fuzzers=$root/build/fuzz/tests/fuzz
+build_fuzzers() {
+    configure "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DSKYVALE_TESTS=ON -DSKYVALE_SANITIZE=ON -DSKYVALE_FUZZ=ON
+    cmake --build "$root/build/fuzz" --target fuzzers
 }

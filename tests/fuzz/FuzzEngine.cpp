@@ -1,0 +1,100 @@
+#include "tests/fuzz/FuzzEngine.h"
+
+#include "engine/code/InstructionText.h"
+#include "tests/support/ModuleFile.h"
+
+#include <algorithm>
+
+namespace velkarn {
+namespace {
+
+constexpr std::string_view SharedSource = R"(
+loadlibrary "test"
+public int count = 2;
+public static float half = 0.5;
+public Node first = Node.new(7, "first");
+public string twice(string text) { return text + text; }
+)";
+
+// Every build of a module has a hash of its own. This one's is fixed, so that files which require it stay good.
+std::string SharedFile() {
+    TestEngine engine;
+    TVelkarnModule& module = engine.LoadModuleFromStream(SharedSource, "shared");
+    module.Compress = false;
+    constexpr size_t Size = sizeof(TVelkarnDigest);
+    return ModuleFile(module).replace(offsetof(TVelkarnModuleHeader, Hash), Size, Size, '\0');
+}
+
+} // namespace
+
+void Require(bool condition, const char* claim) {
+    if (!condition)
+        throw std::logic_error(std::string("It is not true that ") + claim + ".");
+}
+
+bool CanBeLoadedFromFile(const TVelkarnModule& module) {
+    return std::ranges::all_of(module.HostTypes, &TVelkarnHostObjectType::BoundClass);
+}
+
+const std::string_view FuzzEngine::GoodSource = R"(
+loadlibrary "core.std", "test"
+loadmodule "shared"
+public Node last = Leaf.create();
+string label(int n) { return twice(first.tag(format("%d", n))); }
+public string run() {
+    for (int i = 0; i < 3; i++) count++;
+    title = label(1);
+    return format("%s %d %g", title, sum(count, first.Number), half);
+}
+)";
+
+FuzzEngine::FuzzEngine() {
+    OnOpenModule = [](TVelkarn&, const std::string& fileName) -> std::optional<std::string> {
+        static const std::string shared = SharedFile();
+        if (fileName == "shared.vsb")
+            return shared;
+        if (fileName == "circle.vss")
+            return R"(loadmodule "shared", "main")";
+        return std::nullopt;
+    };
+}
+
+TVelkarnModule* FuzzEngine::TryLoad(std::string_view bytes, uint32_t compileFlags) {
+    try {
+        return &LoadModuleFromStream(bytes, "main", {}, compileFlags);
+    } catch (const Exception& error) {
+        Require(*error.what(), "the error has a message");
+        return nullptr;
+    }
+}
+
+void FuzzEngine::Decode(const TVelkarnModule& module) {
+    for (const TVelkarnInstruction& instruction : module.Instructions.Records())
+        InstructionToString(instruction);
+
+    std::vector<const TVelkarnModule*> modules;
+    TVelkarnIntList globalBases;
+    for (int32_t index = 0; index <= module.EngineIndex; ++index) {
+        modules.push_back(&GetModule(index));
+        globalBases.push_back(100 * index);
+    }
+    for (const TVelkarnFolding folding : {TVelkarnFolding::Off, TVelkarnFolding::On}) {
+        // Once as while the module is being initialised, and once as afterwards.
+        TVelkarnIntList bases = globalBases;
+        TVelkarnProgram program(modules, bases, folding);
+        Require(program.StepAt(module.EngineIndex, 0), "the initialisers can be entered");
+        bases.push_back(bases.back() + 100);
+        program.Forget();
+        program.StepAt(module.EngineIndex, 0);
+        for (const TVelkarnFunction& function : module.PublicFunctions)
+            Require(program.StepAt(module.EngineIndex, function.EntryIndex), "a public function can be entered");
+    }
+}
+
+void FuzzEngine::RequireGoodModuleRuns() {
+    const TVelkarnModule& module = LoadModuleFromStream(GoodSource, "good");
+    InstallVirtualMachine();
+    Require(module.FindPublicFunction("RUN")->Call().StringValue() == "first1first1 12 0.5", "a good module runs");
+}
+
+} // namespace velkarn

@@ -1,0 +1,31 @@
+// What the fuzzers for modules share. A check that fails throws, which ends the process and counts as a finding.
+#pragma once
+
+#include "tests/support/TestLibrary.h"
+
+namespace velkarn {
+
+void Require(bool condition, const char* claim);
+
+// Not if it uses the test library's table. A file names its types, and only those of classes are found by name.
+bool CanBeLoadedFromFile(const TVelkarnModule& module);
+
+// It never looks at the disk. It can import "shared", a compiled file, and "circle", which imports "main".
+class FuzzEngine : public TestEngine {
+public:
+    // It imports "shared" and uses a little of everything.
+    static const std::string_view GoodSource;
+
+    FuzzEngine();
+
+    // Null if the bytes are refused in the proper way.
+    TVelkarnModule* TryLoad(std::string_view bytes, uint32_t compileFlags = cfOptimize);
+
+    // Does all that a machine does with a module short of running it, since that might never end.
+    void Decode(const TVelkarnModule& module);
+
+    // Runs every module that the engine has.
+    void RequireGoodModuleRuns();
+};
+
+} // namespace velkarn

@@ -1,0 +1,73 @@
+// write_seeds OUTPUT FOLDER...: fills OUTPUT with the inputs from which the fuzzers start, in a folder for each. They
+// are made from the scripts in the given folders and from a few random programs.
+#include "platform/Files.h"
+#include "tests/fuzz/FuzzEngine.h"
+#include "tests/fuzz/RandomProgram.h"
+#include "tests/support/ModuleFile.h"
+
+#include <set>
+#include <sstream>
+
+namespace velkarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Seeds {
+public:
+    void AddScript(const std::string& source) {
+        sources_.insert(source);
+        AddFormats(source);
+        FuzzEngine engine;
+        if (TVelkarnModule* module = engine.TryLoad(source); module && CanBeLoadedFromFile(*module)) {
+            // Changes to a compressed body seldom get past zlib, so one such file is enough.
+            if (modules_.empty())
+                modules_.insert(ModuleFile(*module));
+            module->Compress = false;
+            modules_.insert(ModuleFile(*module));
+        }
+    }
+
+    void Write(const fs::path& output) const {
+        Write(output / "source", sources_);
+        Write(output / "module", modules_);
+        Write(output / "format", formats_);
+    }
+
+private:
+    void AddFormats(const std::string& source) {
+        std::istringstream stream(source);
+        for (std::string piece; std::getline(stream, piece, '"');)
+            if (piece.find('%') != std::string::npos && piece.find('\n') == std::string::npos)
+                for (const char* elements : {"\n12\n$8000000000000000\n-3", "\n-1234.5\n1e308\nnan", "\ntext\n@"})
+                    formats_.insert(piece + elements);
+    }
+
+    static void Write(const fs::path& folder, const std::set<std::string>& inputs) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        int number = 0;
+        for (const std::string& input : inputs)
+            Require(platform::WriteFile(folder / std::to_string(number++), input), "a seed can be written");
+    }
+
+    std::set<std::string> sources_, modules_, formats_;
+};
+
+} // namespace
+} // namespace velkarn
+
+int main(int count, char** arguments) {
+    using namespace velkarn;
+    Require(count >= 2, "an output folder is given");
+    Seeds seeds;
+    seeds.AddScript(std::string(FuzzEngine::GoodSource));
+    for (uint64_t seed = 0; seed < 20; ++seed)
+        seeds.AddScript(RandomProgram(seed).Shared);
+    for (const char* folder : std::span(arguments + 2, count - 2))
+        if (fs::exists(folder))
+            for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder))
+                if (file.path().extension() == SourceExtension)
+                    seeds.AddScript(platform::ReadFile(file.path()).value());
+    seeds.Write(arguments[1]);
+}
