@@ -33,7 +33,7 @@ void Require(bool condition, const char* claim) {
 }
 
 bool CanBeLoadedFromFile(const TVelkarnModule& module) {
-    return std::ranges::all_of(module.HostTypes, &TVelkarnHostObjectType::BoundClass);
+    return std::ranges::all_of(module.HostTypes, [&](const TVelkarnHostObjectType* type) { return module.FindHostType(type->ClassName) == type; });
 }
 
 const std::string_view FuzzEngine::GoodSource = R"(

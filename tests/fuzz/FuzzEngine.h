@@ -7,7 +7,8 @@ namespace velkarn {
 
 void Require(bool condition, const char* claim);
 
-// Not if it uses the test library's table. A file names its types, and only those of classes are found by name.
+// A file's types are looked for by name in the libraries that it imports. That misses the type of the test library's
+// table, and one that the module knows only through another module.
 bool CanBeLoadedFromFile(const TVelkarnModule& module);
 
 // It never looks at the disk. It can import "shared", a compiled file, and "circle", which imports "main".
