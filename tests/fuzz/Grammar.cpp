@@ -70,7 +70,10 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
                     {4, "`number` `relation` `number`"}, {2, "`read float` `relation` `int constant`"},
                     {1, "`read float` `relation` `huge`"}, {1, "`odd float` `relation` `huge`"},
                     {1, "`operand int` `relation` `odd float`"}, {1, "`odd float` `relation` `operand float`"},
-                    {3, "`text` `relation` `text`"}}},
+                    {1, "`near miss`"}, {3, "`text` `relation` `text`"}}},
+    {"near miss", {{1, "9007199254740992.0 `relation` 9007199254740993"},
+                   {1, "-9007199254740992.0 `relation` -9007199254740993"},
+                   {1, "9223372036854775807 `relation` 9223372036854775808.0"}}},
     {"condition", {{5, "`comparison`"}, {1, "`int`"}, {1, "`operand int` and 1"}}},
 
     // Statements that hold no others.
@@ -134,6 +137,7 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
     {"loop head", {{5, "int `name` = `int constant`;`is loop int` `same` < 9; `same`++"},
                    {3, "int `name` = `int`;`is loop int` `comparison`; `assignment`"},
                    {1, "int `name` = `int`;`is loop int` `small` `relation` `small`; `same` = `int`"},
+                   {2, "int `name` = `int leaf`; `same` `relation` `small`; `same` = `small`"}, // unknown to the body
                    {2, "float `name` = `number`;`is loop float` `same` `relation` `number`; `same``crement`"},
                    {1, "float `name` = `odd float`;`is loop float` `same` `relation` `int constant`; `assignment`"},
                    {2, "float `name` = `small`;`is loop float` `same` < 9; `same` = `same` + `operand float`"},

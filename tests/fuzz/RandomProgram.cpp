@@ -70,7 +70,7 @@ private:
         std::vector<Function> prototypes;
         for (size_t count = 5 + Below(6); count > 0; --count) {
             // An initialiser that comes before a prototype's definition may well fail, which ends the program.
-            if (OneIn(prototypes.empty() ? 2 : 20)) {
+            if (OneIn(prototypes.empty() ? 2 : 6)) {
                 text += visibility + Expand("global") + "\n";
             } else if (OneIn(5)) {
                 prototypes.push_back(functions_.emplace_back(NewFunction()));
