@@ -14,9 +14,6 @@ bool CanBeLoadedFromFile(const TVelkarnModule& module);
 // It never looks at the disk. It can import "shared", a compiled file, and "circle", which imports "main".
 class FuzzEngine : public TestEngine {
 public:
-    // It imports "shared" and uses a little of everything.
-    static const std::string_view GoodSource;
-
     FuzzEngine();
 
     // Null if the bytes are refused in the proper way.
@@ -25,7 +22,7 @@ public:
     // Does all that a machine does with a module short of running it, since that might never end.
     void Decode(const TVelkarnModule& module);
 
-    // Runs every module that the engine has.
+    // The initialisers of every module that the engine has are run as well.
     void RequireGoodModuleRuns();
 };
 

@@ -13,6 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The other scripts know nothing of the modules that a FuzzEngine can import.
+constexpr const char* Importers[] = {R"(loadmodule "circle")", R"(
+loadlibrary "core.std", "test"
+loadmodule "shared"
+public Node last = Leaf.create();
+public string run(float part) {
+    for (int i = 0; i < 3; i++) count++;
+    title = twice(first.tag("!"));
+    return format("%s %d %g", title, sum(count, first.Number), half * part);
+}
+)"};
+
 class Seeds {
 public:
     void AddScript(const std::string& source) {
@@ -61,7 +73,8 @@ int main(int count, char** arguments) {
     using namespace velkarn;
     Require(count >= 2, "an output folder is given");
     Seeds seeds;
-    seeds.AddScript(std::string(FuzzEngine::GoodSource));
+    for (const char* source : Importers)
+        seeds.AddScript(source);
     for (uint64_t seed = 0; seed < 20; ++seed)
         seeds.AddScript(RandomProgram(seed).Shared);
     for (const char* folder : std::span(arguments + 2, count - 2))
