@@ -33,7 +33,9 @@ void Require(bool condition, const char* claim) {
 }
 
 bool CanBeLoadedFromFile(const TVelkarnModule& module) {
-    return std::ranges::all_of(module.HostTypes, [&](const TVelkarnHostObjectType* type) { return module.FindHostType(type->ClassName) == type; });
+    return std::ranges::all_of(module.HostTypes, [&](const TVelkarnHostObjectType* type) {
+        return module.FindHostType(type->ClassName) == type;
+    });
 }
 
 FuzzEngine::FuzzEngine() {

@@ -56,7 +56,6 @@ private:
     }
 
     static void Write(const fs::path& folder, const std::set<std::string>& inputs) {
-        fs::remove_all(folder);
         fs::create_directories(folder);
         int number = 0;
         for (const std::string& input : inputs)
