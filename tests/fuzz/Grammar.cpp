@@ -12,7 +12,8 @@ namespace {
 const std::map<std::string_view, std::vector<Form>> Rules = {
     // Ints.
     {"small", {{2, "0"}, {3, "1"}, {3, "2"}, {2, "3"}, {1, "4"}}},
-    {"int constant", {{24, "`small`"}, {4, "-`small`"}, {4, "7"}, {2, "100"}, {1, "true"}, {1, "answer"}, {4, "`huge`"}}},
+    {"int constant", {{24, "`small`"}, {4, "-`small`"}, {4, "7"}, {2, "100"}, {1, "true"}, {1, "answer"},
+                      {4, "`huge`"}}},
     {"huge", {{3, "9007199254740993"}, {1, "-9007199254740993"}, {1, "9007199254740992"}, {1, "4294967296"},
               {1, "9223372036854775807"}, {1, "0x8000000000000000"}, {1, "2147483648"}}},
     {"int leaf", {{12, "`read int`"}, {6, "`int constant`"}, {1, "`write int``crement`"}, {1, "`crement``write int`"}}},
@@ -41,7 +42,8 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
                {4, "`operand float` `float operator` `operand int`"},
                {4, "`operand int` `float operator` `operand float`"}, {1, "`operand int` / `operand int`"},
                {2, "`operand float` `float operator` `operand int` `float operator` `operand float`"},
-               {1, "`write float` `float operator` `same``crement`"}, {1, "`read float` `float operator` `call float`"}}},
+               {1, "`write float` `float operator` `same``crement`"},
+               {1, "`read float` `float operator` `call float`"}}},
     {"float operator", {{4, "+"}, {3, "-"}, {3, "*"}, {1, "/"}}},
     {"number", {{2, "`float`"}, {1, "`int`"}}},
 
@@ -79,7 +81,8 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
     // Statements that hold no others.
     {"simple", {{12, "`print`"}, {16, "`assignment`;"}, {8, "`declaration`"}, {3, "`call void`;"}, {2, "`discarded`;"},
                 {2, "`show`"}, {1, ";"}}},
-    {"print", {{4, R"(printf("%d\n", `int`);)"}, {3, R"(printf("%.17g\n", `float`);)"}, {3, R"(printf("%s\n", `text`);)"},
+    {"print", {{4, R"(printf("%d\n", `int`);)"}, {3, R"(printf("%.17g\n", `float`);)"},
+               {3, R"(printf("%s\n", `text`);)"},
                {2, R"(printf("%d %s %.17g %d\n", `int`, `text`, `float`, `comparison`);)"}}},
     {"discarded", {{2, "`call int`"}, {1, "`call float`"}, {2, "`call string`"}, {1, "`call Node`"},
                    {1, "`read string`"}, {1, "`Node`.Label"}, {1, "sum()"}}},
@@ -99,7 +102,8 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
 
     // Statements that do. A `branch` is one that cannot take an "else" for its own.
     {"compound", {{10, "`if`"}, {12, "`breakable loop`"}, {5, "`breakable switch`"}, {2, "`block`"},
-                  {4, "if (`condition`) `leave`"}, {2, "if (length(`write string`) < 40) `same` = `same` + `doubling`;"},
+                  {4, "if (`condition`) `leave`"},
+                  {2, "if (length(`write string`) < 40) `same` = `same` + `doubling`;"},
                   {1, "if (length(`write string`) < 40) `same` = `same` + `same`;"}, {1, "`scope link`"}}},
     {"doubling", {{2, "`operand string`"}, {1, "`call string`"}}},
     {"link", {{6, "{ Node `name` = Node.new(`int`, `string`); `same`.Next = `Node`;\n"
@@ -133,7 +137,8 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
               {2, "{ int `name`;`is fixed int` while (`same` < `small`) {\n`same`++;\n`statements`} }"},
               {2, "{ int `name`;`is fixed int` while (`condition`) {\n`statements`if (++`same` > 2) break;\n} }"},
               {2, "{ int `name`;`is fixed int` do `body` while (++`same` < `small`) }"},
-              {2, "{ int `name`;`is fixed int` do {\nif (`same`++ > 2) break;\n`scope statements`} while (`condition`) }"}}},
+              {2, "{ int `name`;`is fixed int` do {\nif (`same`++ > 2) break;\n"
+                  "`scope statements`} while (`condition`) }"}}},
     {"loop head", {{5, "int `name` = `int constant`;`is loop int` `same` < 9; `same`++"},
                    {3, "int `name` = `int`;`is loop int` `comparison`; `assignment`"},
                    {1, "int `name` = `int`;`is loop int` `small` `relation` `small`; `same` = `int`"},
