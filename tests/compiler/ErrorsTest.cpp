@@ -167,7 +167,7 @@ TEST_F(Errors, InAssignmentsAndIncrements) {
         {"K =` 1;", "Cannot assign to left side."},
         {"int =` 1;", "Cannot assign to left side."},
         {"root =` n;", "Cannot assign to left side."},
-        {"table[1] =` s;", "Cannot assign to left side."},
+        {"frozen[1] =` s;", "Cannot assign to left side."},
         {"n.Doubled =` 1;", "Cannot assign to left side."},
         {"n.tag(s) =` s;", "Cannot assign to left side."},
         {"n.Doubled++`;", "Cannot assign to left side."},

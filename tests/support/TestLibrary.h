@@ -102,6 +102,7 @@ private:
         RegisterPropertyDirect("root", ExtTypeSpec(node), true).Value =
             MakeExtValue(node, Node::New(1, "root").Detach());
         RegisterPropertyDirect("table", ExtTypeSpec(tableType_), false);
+        RegisterPropertyDirect("frozen", ExtTypeSpec(tableType_), true);
 
         RegisterNativeCallFunction("nodes", [] { return Node::Alive; });
         RegisterNativeCallFunction("sum", [](std::span<const int16_t> numbers) {
