@@ -36,6 +36,7 @@ protected:
 private:
     std::string errorText_;
     std::unordered_map<std::string, int32_t> stringIndexes_;
+    size_t stringBytes_ = 0;
 };
 
 class TVelkarnDefaultCompiler final : public TVelkarnCustomCompiler {

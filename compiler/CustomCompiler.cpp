@@ -23,8 +23,13 @@ void TVelkarnCustomCompiler::CompilerError(const std::string& message, int32_t c
 
 int32_t TVelkarnCustomCompiler::GetStringIndex(const std::string& literal) {
     const auto [entry, isNew] = stringIndexes_.try_emplace(literal, Module.StringTable.size());
-    if (isNew)
-        Module.StringTable.push_back(literal);
+    if (!isNew)
+        return entry->second;
+    // Folding can make a large constant of every line of a small source.
+    constexpr size_t MaxStringBytes = 16 << 20;
+    if ((stringBytes_ += literal.size()) > MaxStringBytes)
+        throw EVelkarnCompilerException("The strings of this module take more than 16 MiB.");
+    Module.StringTable.push_back(literal);
     return entry->second;
 }
 

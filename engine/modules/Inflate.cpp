@@ -10,7 +10,7 @@
 namespace velkarn {
 
 std::string Inflate(std::string_view compressed) {
-    constexpr size_t MaxSize = 256 << 20; // A million lines of source compile to less.
+    constexpr size_t MaxSize = 32 << 20; // A hundred thousand lines of source compile to less.
 
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)

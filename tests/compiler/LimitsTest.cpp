@@ -105,6 +105,13 @@ TEST_F(Limits, DeclarationsUnderManyIfStatementsCannotFillTheMemory) {
     EXPECT_THAT(ErrorOf(Program(Repeated("if (one)", 3000) + declarations)), EndsWith(TooDeep));
 }
 
+TEST_F(Limits, FoldedStringsCannotFillTheMemory) {
+    const std::string large = "static string large = \"" + std::string(500'000, 'x') + "\";";
+    const auto constants = [&](int count) { return large + Repeated("string s@ = large + \"@\";", count); };
+    EXPECT_EQ(ErrorOf(constants(20)), "");
+    EXPECT_THAT(ErrorOf(constants(40)), EndsWith("take more than 16 MiB."));
+}
+
 TEST_F(Limits, LengthIsNotDepth) {
     constexpr int Long = 10'000;
     EXPECT_EQ(ResultOf(Computing("0" + Repeated(" + one", Long))), Long);

@@ -392,6 +392,14 @@ TEST(WrittenFile, RunsInAFreshEngine) {
     }
 }
 
+TEST(WrittenFile, IsRefusedWhenItInflatesToAnAbsurdSize) {
+    TVelkarnModule module(nullptr, "main");
+    module.Compiled = true;
+    module.StringTable.emplace_back(33 << 20, 'x');
+    EXPECT_ERROR(TVelkarn().LoadModuleFromStream(ModuleFile(module), "main"),
+                 "EVelkarnVerificationException: Corrupted file.");
+}
+
 TEST(WrittenFile, NeedsACompiledModuleWhoseTypesAFileCanHold) {
     TVelkarnModule module(nullptr, "main");
     EXPECT_ERROR(ModuleFile(module), "EVelkarnException: Cannot calculate hash of an uncompiled module.");
