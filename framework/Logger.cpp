@@ -21,7 +21,10 @@ void TsvLogger::FreeInstance() {
         log.Append("The log was full, so " + std::to_string(dropped) + " more lines were left out.", LogKind::Warning);
     log.Append("End log", LogKind::Note);
     // A log that cannot be saved has nowhere to say so.
-    platform::WriteFile(platform::ExecutablePath().filename().string() + ".log", std::exchange(log.lines_, {}));
+    std::string name = std::exchange(log.fileName_, {});
+    if (name.empty())
+        name = platform::ExecutablePath().filename().string() + ".log";
+    platform::WriteFile(name, std::exchange(log.lines_, {}));
 }
 
 void TsvLogger::WriteLog(std::string_view text, LogKind kind) {

@@ -1,9 +1,11 @@
-// The log: kept in memory and saved at the end as "<program's file name>.log" in the current directory.
+// The log: kept in memory and saved at the end in the current directory, as "<program's file name>.log" unless the
+// program gives it another name.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace skyvale {
 
@@ -19,11 +21,16 @@ public:
 
     void WriteLog(std::string_view text, LogKind kind);
 
+    // The name of the file that this log is saved as, in place of the default. The program's own file is the one that
+    // a link points to, so a program started through a link gives the link's name here.
+    void SetFileName(std::string name) { fileName_ = std::move(name); }
+
 private:
     TsvLogger() = default;
 
     void Append(std::string_view text, LogKind kind);
 
+    std::string fileName_;
     std::string lines_;
     std::uint64_t droppedLines_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/stdlib/StandardLibraries.h"
 #include "framework/AppContainer.h"
+#include "framework/Logger.h"
 #include "host/VelkarnSkyvaleDorvex.h"
 #include "platform/Console.h"
 
@@ -56,6 +57,7 @@ void Report(const std::exception& error) {
 
 int HostMain(const CommandLine& command) {
     TAppContainer app; // Its end saves the log.
+    TsvLogger::GetInstance().SetFileName(LogFileName(command));
     try {
         const std::optional<std::string> scriptFileName = FindScriptFile(command);
         if (!scriptFileName)

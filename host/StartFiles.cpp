@@ -42,4 +42,9 @@ Configuration LoadConfiguration(const CommandLine& command) {
     return ParseConfiguration(*text);
 }
 
+std::string LogFileName(const CommandLine& command) {
+    const std::string name = std::filesystem::path(command.Program).filename();
+    return name.empty() ? name : name + ".log";
+}
+
 } // namespace skyvale

@@ -60,6 +60,17 @@ TEST_F(ApplicationTest, SavesItsLogAtTheEndInPlaceOfAnOlderOne) {
                                       " - x\n- Error   - " + time + " - y\n- Note    - " + time + " - End log\n"));
 }
 
+TEST_F(ApplicationTest, SavesItsLogUnderTheNameItIsGivenOnlyOnce) {
+    TsvLogger::GetInstance().SetFileName("named.log");
+    LogError("first");
+    app_.reset();
+    EXPECT_FALSE(std::filesystem::exists("framework_tests.log"));
+    EXPECT_THAT(platform::ReadFile("named.log").value_or("no log"), HasSubstr(" - first\n"));
+    app_.emplace();
+    LogError("second");
+    EXPECT_THAT(FinalLog(), HasSubstr(" - second\n"));
+}
+
 TEST_F(ApplicationTest, CountsTheLinesThatAFullLogHasNoRoomFor) {
     LogError(std::string(TsvLogger::MaxSize, 'x'));
     LogError("one too many");

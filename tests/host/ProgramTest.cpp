@@ -1,5 +1,6 @@
 // The program from the outside: what it looks for, how it calls a script, and how it ends.
 #include "host/Configuration.h"
+#include "host/StartFiles.h"
 #include "tests/host/Fixtures.h"
 #include "tests/support/ModuleFile.h"
 
@@ -58,6 +59,12 @@ TEST(ConfigurationTest, TakesTheDefaultForEachLineThatIsMissingOrWrong) {
         EXPECT_EQ(ParseConfiguration(text), expected) << text;
 }
 
+TEST(StartFilesTest, NamesTheLogAfterTheProgramsWholeFileName) {
+    EXPECT_EQ(LogFileName({"games/my.game.exe", "main.vss"}), "my.game.exe.log");
+    EXPECT_EQ(LogFileName({"skyvale", ""}), "skyvale.log");
+    EXPECT_EQ(LogFileName({"", ""}), ""); // The program's own file names it.
+}
+
 TEST_F(ProgramTest, RunsTheArgumentOrTheScriptOfItsOwnNameOrMain) {
     fs::create_directory("bin");
     fs::rename("skyvale", "bin/my.game.exe");
@@ -70,6 +77,31 @@ TEST_F(ProgramTest, RunsTheArgumentOrTheScriptOfItsOwnNameOrMain) {
     EXPECT_EQ(Run("bin/my.game.exe ''"), Outcome{"my\n"});
     EXPECT_EQ(Run("bin/my.game.exe other"), Outcome{"other\n"});
     EXPECT_EQ(Run("bin/my.game.exe other.vss"), Outcome{"other\n"});
+}
+
+// The link's name chooses the script, the configuration and the log; the file that it points to, the assets' folder.
+TEST_F(ProgramTest, TakesItsNamesFromALinkAndItsAssetsFromBesideItsOwnFile) {
+    const fs::path bin = fs::canonical(scratch_.Path()) / "bin";
+    fs::create_directory("bin");
+    fs::create_directory("game");
+    fs::rename("skyvale", "bin/skyvale");
+    fs::copy_file(SKYVALE_SOURCE_DIR "/tests/framework/images/quarters.png", "bin/quarters.png");
+    fs::copy_file("bin/quarters.png", "game/lost.png"); // Beside the link, where it is not looked for.
+    fs::create_symlink("../bin/skyvale", "game/my.game");
+    fs::current_path("game");
+    Write("main.vss", Printing("main"));
+    Write("my.vss", Script{"svSprite found = svSprite.new(); svSprite lost = svSprite.new();", R"(
+        found.loadfromfile("quarters.png");
+        lost.loadfromfile("lost.png");
+        printf("%d %d\n", application.width, application.height);)"});
+    Write("my.cfg", "320\n200\n");
+
+    EXPECT_EQ(Run("./my.game"), Outcome{"320 200\n"});
+    EXPECT_FALSE(fs::exists("skyvale.log"));
+    const std::string log = platform::ReadFile("my.game.log").value_or("no log");
+    EXPECT_THAT(log, AllOf(HasSubstr("Start log\n"), EndsWith("End log\n")));
+    EXPECT_THAT(
+        log, AllOf(HasSubstr("File not found: " + (bin / "lost.png").string() + "\n"), Not(HasSubstr("quarters.png"))));
 }
 
 TEST_F(ProgramTest, OpensTheWindowThatItsConfigurationAsksFor) {
