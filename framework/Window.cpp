@@ -48,8 +48,10 @@ TsvWindow::~TsvWindow() {
 }
 
 bool TsvWindow::SetVideoModeEx(int width, int height, int bits, bool fullscreen, TsvVideoType videoType) {
+    if (videoType == TsvVideoType::None)
+        videoType = TsvVideoType::AutoDetect;
     Mode wanted{width, height, bits, fullscreen, videoType};
-    if (wanted == mode_ && videoType != TsvVideoType::None)
+    if (wanted == mode_)
         return false;
     if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GetVideoInfo())
         return Refuse(wanted, "there is no display");

@@ -29,7 +29,8 @@ public:
     explicit TsvWindow(std::string caption);
     ~TsvWindow() override;
 
-    // False when that mode is in force already, and when it is refused: then the earlier one stays.
+    // False when that mode is in force already, and when it is refused: then the earlier one stays. No type means
+    // auto-detection, which finds the hardware or the software type anew, so either is never the type in force.
     bool SetVideoModeEx(int width, int height, int bits, bool fullscreen, TsvVideoType videoType);
     bool SetVideoMode(int width, int height, int bits, bool fullscreen);
     bool ToggleFullscreen();

@@ -5,6 +5,8 @@
 #include "tests/framework/Fixtures.h"
 #include "tests/support/Eventually.h"
 
+#include <regex>
+
 namespace skyvale {
 namespace {
 
@@ -153,6 +155,26 @@ TEST_F(VideoModeTest, KeepsTexturesThroughChanges) {
         EXPECT_EQ((SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) != 0, fullscreen);
         ExpectWorkingWindow(VirtualDisplay::Width, VirtualDisplay::Height);
     }
+}
+
+TEST_F(VideoModeTest, DetectsTheVideoTypeWhenGivenNone) {
+    ASSERT_TRUE(Window().SetVideoModeEx(320, 200, 16, false, TsvVideoType::None));
+    EXPECT_THAT(Window().VideoType(), testing::AnyOf(TsvVideoType::Hardware, TsvVideoType::Software));
+    ExpectWorkingWindow(320, 200);
+
+    // Entering the mode again would make the background black.
+    Window().SetBackgroundColor({0, 0, 255});
+    EXPECT_FALSE(Window().SetVideoMode(320, 200, 16, false));
+    EXPECT_FALSE(Window().SetVideoModeEx(320, 200, 16, false, Window().VideoType()));
+    ExpectWorkingWindow(320, 200, Blue);
+    // Like auto-detection, no type is never the one in force.
+    EXPECT_TRUE(Window().SetVideoModeEx(320, 200, 16, false, TsvVideoType::None));
+    ExpectWorkingWindow(320, 200);
+
+    // One note for the window's first mode and one for each of the two asked for here with no type.
+    const std::string log = FinalLog();
+    const std::regex note(" - Using (hardware|software) surface\\.\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), note), std::sregex_iterator()), 3) << log;
 }
 
 // Under Xvfb a change of mode keeps the OpenGL context, so only a new window shows that textures survive its loss.
