@@ -1,4 +1,5 @@
 #include "tests/engine/Describe.h"
+#include "tests/support/ModuleFile.h"
 #include "tests/support/TestLibrary.h"
 
 namespace velkarn {
@@ -48,6 +49,21 @@ private:
     void InitializeLibrary() override { fill_(*this); }
 
     std::function<void(Custom&)> fill_;
+};
+
+// Two libraries that offer the same names: a type, a constant, a property and a function, each telling its library.
+template <int Side>
+class Twin final : public TVelkarnLibrary {
+public:
+    static std::string_view GetName() { return Side == 1 ? "twin.first" : "twin.second"; }
+
+private:
+    void InitializeLibrary() override {
+        RegisterRTTIType(ClassOf<Node>());
+        RegisterConstant("side", MakeIntValue(Side));
+        RegisterPropertyDirect("mark", BuiltInTypeSpec(btInt), false);
+        RegisterNativeCallFunction("which", [] { return int32_t{Side}; });
+    }
 };
 
 class Binding : public testing::Test {
@@ -207,6 +223,39 @@ TEST_F(Binding, TheLibraryImportedLastHidesTheOthers) {
     EXPECT_EQ(module.FindHostFunction("Length"), library.FindHostFunction("LENGTH"));
     EXPECT_NE(module.FindHostFunction("format"), nullptr);
     EXPECT_EQ(module.FindHostFunction("printf"), nullptr);
+}
+
+// Compiling looks up every name; loading a compiled file looks up all but the constants, which are in the code.
+TEST_F(Binding, TheLibraryImportedLastHidesTheOthersInSourceAndInAFile) {
+    const TVelkarnLibrary& first = engine.LoadLibrary<Twin<1>>();
+    const TVelkarnLibrary& second = engine.LoadLibrary<Twin<2>>();
+    const std::string source = R"(loadlibrary "twin.first", "twin.second"
+        public int run() {
+            node made = node.new(which(), "");
+            mark = made.number * 10 + side;
+            return mark;
+        })";
+    std::string file;
+    for (const bool compiled : {false, true}) {
+        SCOPED_TRACE(compiled ? "compiled" : "source");
+        TVelkarnModule& module = engine.LoadModuleFromStream(compiled ? file : source, "main");
+        EXPECT_EQ(module.RequiredLibraries, (std::vector{&first, &second}));
+        EXPECT_EQ(module.HostTypes, std::vector{second.FindHostType("node")});
+        EXPECT_EQ(module.LibraryProperties, std::vector{second.FindProperty("mark")});
+        EXPECT_EQ(std::ranges::count(module.HostFunctions, second.FindHostFunction("which")), 1);
+        EXPECT_EQ(std::ranges::count(module.HostFunctions, first.FindHostFunction("which")), 0);
+
+        for (const TVelkarnLibrary* library : {&first, &second})
+            library->FindProperty("mark")->SetValue(MakeIntValue(0));
+        engine.InstallVirtualMachine();
+        EXPECT_EQ(Describe(module.FindPublicFunction("RUN")->Call({})), "22");
+        EXPECT_EQ(Describe(second.FindProperty("mark")->GetValue()), "22");
+        EXPECT_EQ(Describe(first.FindProperty("mark")->GetValue()), "0");
+        engine.ReleaseVirtualMachine();
+
+        file = ModuleFile(module);
+        engine.ClearModules();
+    }
 }
 
 } // namespace
