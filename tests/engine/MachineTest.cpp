@@ -224,6 +224,31 @@ TEST_P(Machine, RefusesWhatItCannotRun) {
     }
 }
 
+// A module has only the globals that its initialisation left: none before the first, and none after the last.
+TEST_P(Machine, AGlobalOutsideItsModuleIsAFaultWhenReached) {
+    const std::string none = "EVelkarnRuntimeException ('There is no such global variable.')";
+    EXPECT_EQ(Run({Instr_INT_S(1), Instr_COPYFS({0, -1}, A), Instr_MOVER_ST(A)}), none);
+    EXPECT_EQ(Run({Instr_INT_S(1), Instr_INCI_S({scModule, -1})}), none);
+
+    Reset();
+    Assemble({Instr_INT_S(1), Instr_INT_S(2)}, "first");
+    Assemble({Instr_COPYFS({0, 1}, A), Instr_MOVER_ST(A), Instr_COPYFS({0, 2}, A), Instr_MOVER_ST(A)});
+    EXPECT_EQ(Start(), none);
+
+    // The function that reads past the end of its module's globals runs once they are all there.
+    Reset();
+    TVelkarnModule& first =
+        Assemble({Instr_INT_S(1), Instr_INT_S(2), Instr_JMP(5), Instr_INCI_S({scModule, 2}), Instr_RET()}, "first");
+    first.PublicFunctions.emplace_back(first, "BUMP").EntryIndex = 3;
+    Assemble({Instr_COPYFS({0, 1}, A), Instr_MOVER_ST(A), Instr_JMP(4), Instr_COPYFS({0, 2}, A)});
+    ASSERT_EQ(Start(), "1 2 2");
+    EXPECT_ERROR(
+        first.PublicFunctions[0].Call({}),
+        "EVelkarnRuntimeExecutionException: Instruction at 00000003 'inci.s %sp($0x0000, $0x00000002)' raised "
+        "exception EVelkarnRuntimeException ('There is no such global variable.') in module first at code line "
+        "104.");
+}
+
 TEST_P(Machine, AFaultNamesItsInstructionModuleAndLine) {
     Assemble({Instr_JMP(-2), Instr_INT(1, A), Instr_INT(0, B), Instr_DIVI(A, B, A), Instr_MOVER_ST(A), Instr_RET()},
              "inner");
