@@ -1,6 +1,7 @@
 // Reads a compiled-module file and finds everything that it names in the running engine. Nothing is allocated on the
 // word of a count: each entry is read before it is stored, so a count that is too high runs into the end of the data.
 #include "engine/modules/CodeLinker.h"
+#include "engine/modules/CodeVerifier.h"
 #include "engine/modules/Inflate.h"
 #include "engine/modules/Module.h"
 
@@ -192,6 +193,7 @@ void TVelkarnModule::LoadFromStream(std::string_view file) {
         else
             BodyLoader(*this, body).LoadBody(header);
         LinkCode(*this);
+        VerifyCode(*this);
     } catch (...) {
         Clear();
         throw;

@@ -1,0 +1,822 @@
+// The proof is an abstract run of the code: each register and stack entry holds a kind in place of a value, and the
+// kinds at a point are the least that cover every way to reach it. Functions are summed up by the kinds of their
+// parameters and of their result, and the module's globals by the kinds that the initialisation code leaves; all of
+// these start as "nothing yet" and only ever grow, until another round changes nothing. A check that fails on the way
+// fails for good, since the kinds that it saw can only grow.
+#include "engine/modules/CodeVerifier.h"
+
+#include "engine/binding/Callable.h"
+#include "engine/binding/LibraryProperty.h"
+#include "engine/binding/NativeCall.h"
+#include "engine/code/Liveness.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+namespace velkarn {
+namespace {
+
+void Require(bool condition) {
+    if (!condition)
+        FailCorruptedFile();
+}
+
+// What a register or an entry can hold. Nothing means that no value reaches it (a function that has not been seen
+// to return), so that every use of it holds; Anything means that nothing is known, so that only copies may use it.
+using Kind = uint32_t;
+enum : Kind { kNothing, kAnything, kInt, kFloat, kString, kFirstMade };
+
+// An argument block on the stack: its elements are typed, packed by one instruction code, or untyped values.
+struct BlockShape {
+    bool Typed;
+    int32_t Element; // the code that packs them, or -1 while there are none
+    int32_t Count;
+    auto operator<=>(const BlockShape&) const = default;
+};
+
+// Kinds of objects, of known ints and of blocks, each made once.
+class KindTable {
+public:
+    Kind Object(const TVelkarnHostObjectType& type) { return Make(objects_, &type, {Made::Object, &type}); }
+    Kind Constant(int64_t number) { return Make(constants_, number, {Made::Constant, nullptr, number}); }
+    Kind Block(BlockShape shape) { return Make(blocks_, shape, {Made::Block, nullptr, 0, shape}); }
+
+    Kind Of(const TVelkarnTypeSpec& type) {
+        if (type.Kind == tkExtended)
+            return Object(type.HostType());
+        if (type.Kind != tkBuiltIn)
+            return kAnything;
+        switch (type.BuiltInType) {
+        case btInt: return kInt;
+        case btFloat: return kFloat;
+        case btString: return kString;
+        default: return kAnything;
+        }
+    }
+
+    const TVelkarnHostObjectType* TypeOf(Kind kind) const {
+        return Is(kind, Made::Object) ? MadeOf(kind).Type : nullptr;
+    }
+    bool IsObject(Kind kind) const { return Is(kind, Made::Object); }
+    bool IsConstant(Kind kind) const { return Is(kind, Made::Constant); }
+    int64_t NumberOf(Kind kind) const { return MadeOf(kind).Number; }
+    std::optional<BlockShape> ShapeOf(Kind kind) const {
+        return Is(kind, Made::Block) ? std::optional(MadeOf(kind).Shape) : std::nullopt;
+    }
+
+    bool IsInt(Kind kind) const { return kind == kInt || IsConstant(kind); }
+    Kind Widened(Kind kind) const { return IsConstant(kind) ? kInt : kind; }
+    // Whether letting go of it, or handing it on, can leave nil behind.
+    bool Owns(Kind kind) const { return kind == kString || kind == kAnything || IsObject(kind) || ShapeOf(kind); }
+    Kind Taken(Kind kind) const { return Owns(kind) ? kAnything : kind; }
+
+    // The type whose questions a host type answers, for a kind that has one.
+    std::optional<TVelkarnTypeSpec> SpecOf(Kind kind) const {
+        if (IsInt(kind))
+            return BuiltInTypeSpec(btInt);
+        if (kind == kFloat)
+            return BuiltInTypeSpec(btFloat);
+        if (kind == kString)
+            return BuiltInTypeSpec(btString);
+        if (const TVelkarnHostObjectType* type = TypeOf(kind))
+            return ExtTypeSpec(*type);
+        return std::nullopt;
+    }
+
+    // Whether a value of the first kind is always one of the second. An object of a descendant's type will do.
+    bool Fits(Kind actual, Kind required) const {
+        if (actual == required || actual == kNothing || required == kAnything)
+            return true;
+        if (required == kInt)
+            return IsInt(actual);
+        return IsObject(actual) && IsObject(required) &&
+               TypeSpecsCompatible(ExtTypeSpec(*TypeOf(actual)), ExtTypeSpec(*TypeOf(required)));
+    }
+
+    // Whether a value of the first kind will do where one of the second is needed. Nothing is needed where the
+    // requirement comes from a value that cannot be there.
+    bool Serves(Kind actual, Kind required) const { return required == kNothing || Fits(actual, required); }
+
+    Kind Join(Kind a, Kind b) const {
+        if (Fits(a, b))
+            return b;
+        if (Fits(b, a))
+            return a;
+        return IsInt(a) && IsInt(b) ? kInt : kAnything;
+    }
+
+private:
+    struct Made {
+        enum Sort : uint8_t { Object, Constant, Block };
+        Sort Is;
+        const TVelkarnHostObjectType* Type = nullptr;
+        int64_t Number = 0;
+        BlockShape Shape{};
+    };
+
+    bool Is(Kind kind, Made::Sort sort) const { return kind >= kFirstMade && MadeOf(kind).Is == sort; }
+    const Made& MadeOf(Kind kind) const { return made_[kind - kFirstMade]; }
+
+    template <class Key>
+    Kind Make(std::map<Key, Kind>& index, const Key& key, Made made) {
+        const auto [place, isNew] = index.try_emplace(key, static_cast<Kind>(kFirstMade + made_.size()));
+        if (isNew)
+            made_.push_back(made);
+        return place->second;
+    }
+
+    std::vector<Made> made_;
+    std::map<const TVelkarnHostObjectType*, Kind> objects_;
+    std::map<int64_t, Kind> constants_;
+    std::map<BlockShape, Kind> blocks_;
+};
+
+// The code that packs an element of a typed list of this type, or -1 for an untyped list.
+int32_t ElementCodeOf(TVelkarnVarType type) {
+    switch (type) {
+    case htI8: return tiVA_I8;
+    case htI16: return tiVA_I16;
+    case htI32: return tiVA_I32;
+    case htI64: return tiVA_I64;
+    case htI8S: return tiVA_I8S;
+    case htI16S: return tiVA_I16S;
+    case htI32S: return tiVA_I32S;
+    case htI64S: return tiVA_I64S;
+    case htF32: return tiVA_F32;
+    case htF64: return tiVA_F64;
+    case htF80: return tiVA_F80;
+    case htString: return tiVA_S;
+    case htExt: return tiVA_X;
+    default: return -1;
+    }
+}
+
+// The kinds at one point. In a function the stack holds its parameters, the entry of its frame and then what it has
+// pushed; in the initialisation code it holds the module's globals and what is pushed above them.
+struct State {
+    std::vector<Kind> Registers;
+    std::vector<Kind> Stack;
+};
+
+// The initialisation code, or a function by its entry.
+struct Context {
+    int32_t Entry = 0;
+    bool IsInitialisation = false;
+    int32_t ParameterCount = 0;
+    bool HasResult = false;
+    std::vector<Kind> Parameters;
+    Kind Result = kNothing;
+    std::vector<Context*> Callers;
+    bool ReadsGlobals = false;
+    bool IsQueued = false;
+
+    int32_t Base() const { return IsInitialisation ? 0 : ParameterCount + 1; }
+};
+
+// Where an operand's value lies.
+struct Place {
+    enum Where { Register, Entry, Global, Foreign } Where;
+    int64_t Index = 0;
+    Kind Fixed = kAnything; // of a foreign variable, whose type its module declares
+};
+
+class CodeVerifier {
+public:
+    explicit CodeVerifier(const TVelkarnModule& module)
+        : module_(module), code_(module.Instructions.Records()), isTarget_(code_.size()) {
+        for (const TVelkarnModule* other : module.RequiredModules) {
+            for (const TVelkarnVariable& variable : other->PublicValues)
+                foreignVariables_.emplace(std::pair(other->EngineIndex, variable.Index), &variable);
+            for (const TVelkarnFunction& function : other->PublicFunctions)
+                foreignFunctions_.emplace(std::pair(other->EngineIndex, function.EntryIndex), &function);
+        }
+        for (const TVelkarnInstruction& instruction : code_) {
+            if (IsJump(instruction.Code()) && size_t(instruction.Target()) < code_.size())
+                isTarget_[instruction.Target()] = true;
+            for (const TVelkarnOperandInfo operand : instruction.Operands())
+                if (operand.IsAccessedRegister())
+                    registerCount_ =
+                        std::max<size_t>(registerCount_, instruction.At<TVelkarnRegister>(operand.Offset) + 1);
+        }
+    }
+
+    void Verify() {
+        if (code_.empty())
+            return;
+        initialisation_ = &contexts_.emplace_back();
+        initialisation_->IsInitialisation = true;
+        Enqueue(*initialisation_);
+        for (const TVelkarnFunction& function : module_.PublicFunctions) {
+            Context& context =
+                ContextFor(function.EntryIndex, function.Prototype.size(), !function.ReturnTypes.empty());
+            for (size_t index = 0; index < function.Prototype.size(); ++index)
+                JoinParameter(context, index, kinds_.Of(function.Prototype[index]));
+        }
+        // Each summary can grow only a few times, so a module that needs more rounds than this is made to.
+        const size_t roundLimit = 64 * contexts_.size() + 1024;
+        for (size_t round = 0; !queue_.empty(); ++round) {
+            Require(round < roundLimit);
+            Context& context = *queue_.front();
+            queue_.pop_front();
+            context.IsQueued = false;
+            Analyse(context);
+        }
+        CheckSummaries();
+    }
+
+private:
+    // Summaries and the globals.
+
+    Context& ContextFor(int32_t entry, size_t parameterCount, bool hasResult) {
+        Require(entry >= 0 && size_t(entry) < code_.size() && parameterCount <= INT32_MAX);
+        const auto [place, isNew] = functions_.try_emplace(entry, nullptr);
+        if (isNew) {
+            place->second = &contexts_.emplace_back();
+            place->second->Entry = entry;
+            place->second->ParameterCount = static_cast<int32_t>(parameterCount);
+            place->second->HasResult = hasResult;
+            place->second->Parameters.assign(parameterCount, kNothing);
+            Enqueue(*place->second);
+        }
+        Context& context = *place->second;
+        Require(size_t(context.ParameterCount) == parameterCount && context.HasResult == hasResult);
+        return context;
+    }
+
+    void Enqueue(Context& context) {
+        if (!std::exchange(context.IsQueued, true))
+            queue_.push_back(&context);
+    }
+
+    void JoinParameter(Context& context, size_t index, Kind kind) {
+        const Kind joined = kinds_.Join(context.Parameters[index], kinds_.Widened(kind));
+        if (joined != context.Parameters[index]) {
+            context.Parameters[index] = joined;
+            Enqueue(context);
+        }
+    }
+
+    bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind) {
+        if (index >= globals.size())
+            globals.resize(index + 1, kNothing);
+        const Kind joined = kinds_.Join(globals[index], kinds_.Widened(kind));
+        return joined != std::exchange(globals[index], joined);
+    }
+
+    // The globals are what the initialisation code leaves, and what it has pushed below the arguments of each call
+    // that it makes: a function that it calls can read those, and no others, before they are finished.
+    void ShowGlobals(const std::vector<Kind>& stack, size_t from, size_t end) {
+        bool changed = false;
+        for (size_t index = from; index < end; ++index)
+            changed |= JoinGlobal(globals_, index, stack[index]);
+        if (changed)
+            for (Context& context : contexts_)
+                if (context.ReadsGlobals)
+                    Enqueue(context);
+    }
+
+    void CheckSummaries() {
+        Require(exitDepth_.has_value() && highestGlobal_ < *exitDepth_);
+        for (size_t index = 0; index < written_.size(); ++index)
+            Require(kinds_.Serves(written_[index], Global(index)));
+        for (const TVelkarnFunction& function : module_.PublicFunctions)
+            if (!function.ReturnTypes.empty())
+                Require(kinds_.Serves(functions_.at(function.EntryIndex)->Result, kinds_.Of(function.ReturnTypes[0])));
+        for (const TVelkarnVariable& variable : module_.PublicValues)
+            Require(variable.Index >= 0 && variable.Index < *exitDepth_ &&
+                    kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)));
+    }
+
+    Kind Global(size_t index) const { return index < globals_.size() ? globals_[index] : kNothing; }
+
+    // One context, to the end of every path.
+
+    void Analyse(Context& context) {
+        context_ = &context;
+        states_.clear();
+        pending_.clear();
+        State entry{std::vector<Kind>(registerCount_, kAnything), context.Parameters};
+        if (!context.IsInitialisation)
+            entry.Stack.push_back(kAnything); // the frame's own entry
+        const Kind result = context.Result;
+        Arrive(context.Entry, std::move(entry));
+        while (!pending_.empty()) {
+            const int32_t index = pending_.back();
+            pending_.pop_back();
+            Walk(index, states_.at(index));
+        }
+        if (context.Result != result)
+            for (Context* caller : context.Callers)
+                Enqueue(*caller);
+    }
+
+    // Control comes to an instruction with these kinds.
+    void Arrive(int32_t index, State state) {
+        const auto [place, isNew] = states_.try_emplace(index, std::move(state));
+        if (!isNew) {
+            State& known = place->second;
+            Require(known.Stack.size() == state.Stack.size());
+            bool changed = false;
+            for (const auto part : {&State::Registers, &State::Stack})
+                for (size_t at = 0; at < (known.*part).size(); ++at)
+                    changed |= (known.*part)[at] !=
+                               std::exchange((known.*part)[at], kinds_.Join((known.*part)[at], (state.*part)[at]));
+            if (!changed)
+                return;
+        }
+        pending_.push_back(index);
+    }
+
+    void Walk(int32_t index, State state) {
+        synchronised_ = 0;
+        for (;;) {
+            if (!Execute(code_[index], state))
+                return;
+            if (size_t(++index) == code_.size())
+                return LeaveCode(state);
+            if (isTarget_[index])
+                return Arrive(index, std::move(state));
+        }
+    }
+
+    void JumpTo(int32_t target, const State& state) {
+        if (size_t(target) < code_.size())
+            return Arrive(target, state);
+        // The initialisation code ends with a jump out of the code.
+        Require(context_->IsInitialisation && (target == -2 || size_t(target) == code_.size()));
+        LeaveCode(state);
+    }
+
+    void LeaveCode(const State& state) {
+        Require(context_->IsInitialisation);
+        const auto depth = static_cast<int64_t>(state.Stack.size());
+        Require(!exitDepth_ || *exitDepth_ == depth);
+        exitDepth_ = depth;
+        ShowGlobals(state.Stack, 0, state.Stack.size());
+    }
+
+    // The effect of one instruction. False if control does not go on to the next.
+    bool Execute(const TVelkarnInstruction& instruction, State& state) {
+        const auto reg = [&](size_t position) -> Kind& { return state.Registers[instruction.Register(position)]; };
+        const auto need = [&](size_t position, Kind required) { Require(kinds_.Serves(reg(position), required)); };
+        const auto take = [&](size_t position) { reg(position) = kinds_.Taken(reg(position)); };
+        const auto binary = [&](Kind first, Kind second, Kind result) {
+            need(0, first);
+            need(1, second);
+            reg(2) = result;
+        };
+        const auto inPlace = [&](Kind kind) {
+            need(0, kind);
+            reg(0) = kind;
+        };
+        const auto changeEntry = [&](Kind kind) {
+            const Place place = StackPlace(instruction.Operand<TVelkarnStackOperand>(0), state, false);
+            Require(kinds_.Serves(Read(place, state), kind));
+            Write(place, kind, state);
+        };
+        const auto changeStatic = [&](Kind kind) {
+            const Place place = StaticPlace(instruction.Operand<TVelkarnStaticOperand>(0));
+            Require(kinds_.Serves(Read(place, state), kind));
+            Write(place, kind, state);
+        };
+        const auto stackAt = [&](size_t position, bool pushesFirst = false) {
+            return StackPlace(instruction.Operand<TVelkarnStackOperand>(position), state, pushesFirst);
+        };
+        const auto staticAt = [&](size_t position) {
+            return StaticPlace(instruction.Operand<TVelkarnStaticOperand>(position));
+        };
+
+        switch (instruction.Code()) {
+        case tiINT_S: Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); return true;
+        case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); return true;
+        case tiINTB: reg(0) = kInt; return true;
+        case tiFLT_S: Push(state, kFloat); return true;
+        case tiFLT: reg(1) = kFloat; return true;
+        case tiSTR_S:
+        case tiSTRL_S: Push(state, kString); return true;
+        case tiSTR: reg(0) = kString; return true;
+        case tiSTRL: reg(1) = kString; return true;
+        case tiEXT_S: Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); return true;
+        case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return true;
+
+        case tiCOPYR_S: Write(stackAt(1), reg(0), state); return true;
+        case tiCOPYR_ST: Push(state, reg(0)); return true;
+        case tiCOPYR_FS:
+        case tiMOVER_FS: Write(staticAt(1), reg(0), state); return true;
+        case tiCOPYS_ST:
+        case tiMOVES_ST: Push(state, Read(stackAt(0, true), state)); return true;
+        case tiCOPYFS:
+        case tiMOVEFS: reg(1) = Read(staticAt(0), state); return true;
+        case tiCOPYS:
+        case tiMOVES: reg(1) = Read(stackAt(0), state); return true;
+        case tiCOPYR:
+        case tiMOVER: reg(1) = reg(0); return true;
+        case tiMOVES_S: {
+            const Place place = stackAt(0);
+            Require(Pushed(state) >= 1);
+            Write(place, state.Stack.back(), state);
+            Pop(state, 1);
+            return true;
+        }
+        case tiMOVER_S:
+            Write(stackAt(1), reg(0), state);
+            take(0);
+            return true;
+        case tiMOVER_ST:
+            Push(state, reg(0));
+            take(0);
+            return true;
+        case tiMOVEST:
+            Require(Pushed(state) >= 1);
+            reg(0) = state.Stack.back();
+            Pop(state, 1);
+            return true;
+        case tiPOP_S: {
+            const int32_t count = instruction.Operand<int32_t>(0);
+            Require(count >= 0 && count <= Pushed(state));
+            Pop(state, count);
+            return true;
+        }
+        case tiCLR: take(0); return true;
+
+        case tiCASTIF:
+            need(0, kInt);
+            reg(1) = kFloat;
+            return true;
+        case tiCMPI:
+            need(0, kInt);
+            need(1, kInt);
+            return true;
+        case tiCMPIF:
+            need(0, kInt);
+            need(1, kFloat);
+            return true;
+        case tiCMPF:
+            need(0, kFloat);
+            need(1, kFloat);
+            return true;
+        case tiCMPFI:
+            need(0, kFloat);
+            need(1, kInt);
+            return true;
+        case tiCMPS:
+            need(0, kString);
+            need(1, kString);
+            return true;
+        case tiADDI:
+        case tiSUBI:
+        case tiMULI:
+        case tiDIVI:
+        case tiMOD:
+        case tiAND:
+        case tiOR:
+        case tiXOR:
+        case tiSHL:
+        case tiSHR: binary(kInt, kInt, kInt); return true;
+        case tiADDF:
+        case tiSUBF:
+        case tiMULF:
+        case tiDIVF: binary(kFloat, kFloat, kFloat); return true;
+        case tiADDS: binary(kString, kString, kString); return true;
+        case tiNEGI:
+        case tiNOT:
+        case tiBNOT:
+        case tiINCI:
+        case tiDECI: inPlace(kInt); return true;
+        case tiNEGF:
+        case tiINCF:
+        case tiDECF: inPlace(kFloat); return true;
+        case tiINCI_S:
+        case tiDECI_S: changeEntry(kInt); return true;
+        case tiINCF_S:
+        case tiDECF_S: changeEntry(kFloat); return true;
+        case tiINCI_FS:
+        case tiDECI_FS: changeStatic(kInt); return true;
+        case tiINCF_FS:
+        case tiDECF_FS: changeStatic(kFloat); return true;
+
+        case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); return true;
+        case tiXPSET: {
+            const TVelkarnLibraryProperty& property = *instruction.Operand<TVelkarnLibraryProperty*>(0);
+            Require(!property.GetStatic());
+            need(1, kinds_.Of(property.GetType()));
+            take(1);
+            return true;
+        }
+        case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return true;
+        case tiXFSET:
+            need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1)));
+            take(2);
+            return true;
+        case tiXIGET: {
+            const Kind element = ElementKind(reg(1), reg(0));
+            take(0);
+            reg(2) = element;
+            return true;
+        }
+        case tiXISET:
+            need(1, ElementKind(reg(2), reg(0)));
+            take(1);
+            take(0);
+            return true;
+        case tiXCT: Require(IsObject(reg(0))); return true;
+
+        case tiVASTART: Push(state, kinds_.Block({true, -1, 0})); return true;
+        case tiVASTART_T: Push(state, kinds_.Block({false, -1, 0})); return true;
+        case tiVA_I8:
+        case tiVA_I16:
+        case tiVA_I32:
+        case tiVA_I64:
+        case tiVA_I8S:
+        case tiVA_I16S:
+        case tiVA_I32S:
+        case tiVA_I64S:
+            AddElement(state, true, instruction.Code());
+            need(0, kInt);
+            return true;
+        case tiVA_F32:
+        case tiVA_F64:
+        case tiVA_F80:
+            AddElement(state, true, instruction.Code());
+            need(0, kFloat);
+            return true;
+        case tiVA_S:
+            AddElement(state, true, instruction.Code());
+            need(0, kString);
+            return true;
+        case tiVA_X:
+            AddElement(state, true, instruction.Code());
+            Require(IsObject(reg(0)));
+            return true;
+        case tiVAT_F:
+            AddElement(state, false, -1);
+            need(0, kFloat);
+            return true;
+        case tiVAT_I:
+            AddElement(state, false, -1);
+            need(0, kInt);
+            return true;
+        case tiVAT_S:
+            AddElement(state, false, -1);
+            need(0, kString);
+            return true;
+        case tiVAT_X:
+            AddElement(state, false, -1);
+            Require(IsObject(reg(0)));
+            take(0);
+            return true;
+        case tiVAFINISH: return true;
+
+        case tiJMP: JumpTo(instruction.Target(), state); return false;
+        case tiJE:
+        case tiJNE:
+        case tiJGT:
+        case tiJGE:
+        case tiJLT:
+        case tiJLE: JumpTo(instruction.Target(), state); return true;
+
+        case tiCALL: {
+            const int32_t parameterCount = instruction.Operand<int32_t>(3);
+            const uint16_t resultCount = instruction.Operand<uint16_t>(2);
+            Require(resultCount <= 1 && parameterCount >= 0);
+            Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
+            if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
+                callee.Callers.push_back(context_);
+            Require(parameterCount <= Pushed(state));
+            const size_t first = state.Stack.size() - parameterCount;
+            for (size_t index = 0; index < size_t(parameterCount); ++index)
+                JoinParameter(callee, index, state.Stack[first + index]);
+            if (context_->IsInitialisation && synchronised_ < first)
+                ShowGlobals(state.Stack, std::exchange(synchronised_, first), first);
+            FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
+            if (context_->IsInitialisation)
+                for (size_t index = 0; index < std::min(written_.size(), state.Stack.size()); ++index)
+                    if (written_[index] != kNothing)
+                        WriteInitialisationEntry(state, index, kinds_.Join(state.Stack[index], written_[index]));
+            return true;
+        }
+        case tiFCALL: {
+            const auto found = foreignFunctions_.find({instruction.Operand<int32_t>(1), instruction.Target()});
+            Require(found != foreignFunctions_.end());
+            const TVelkarnFunction& function = *found->second;
+            const auto parameterCount = static_cast<int32_t>(function.Prototype.size());
+            Require(instruction.Operand<int32_t>(4) == parameterCount && parameterCount <= Pushed(state) &&
+                    instruction.Operand<uint16_t>(3) == function.ReturnTypes.size());
+            const size_t first = state.Stack.size() - parameterCount;
+            for (size_t index = 0; index < size_t(parameterCount); ++index)
+                Require(kinds_.Serves(state.Stack[first + index], kinds_.Of(function.Prototype[index])));
+            const bool hasResult = !function.ReturnTypes.empty();
+            FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
+                       SavedRegisterHigh(instruction));
+            return true;
+        }
+        case tiXCALL:
+        case tiXCALL_M: HostCall(instruction, state); return true;
+        case tiRET:
+            Require(!context_->IsInitialisation);
+            if (context_->HasResult) {
+                Require(Pushed(state) >= 1);
+                const Kind joined = kinds_.Join(context_->Result, kinds_.Widened(state.Stack[context_->Base()]));
+                context_->Result = joined;
+            }
+            return false;
+
+        // The machine answers these with an error of its own, which ends the path.
+        default: return false;
+        }
+    }
+
+    bool IsObject(Kind kind) const { return kind == kNothing || kinds_.IsObject(kind); }
+
+    int32_t Pushed(const State& state) const { return static_cast<int32_t>(state.Stack.size()) - context_->Base(); }
+
+    void Push(State& state, Kind kind) { state.Stack.push_back(kind); }
+
+    void Pop(State& state, int32_t count) {
+        state.Stack.resize(state.Stack.size() - count);
+        synchronised_ = std::min(synchronised_, state.Stack.size());
+    }
+
+    void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh) {
+        Pop(state, parameterCount);
+        if (hasResult)
+            Push(state, result);
+        // What the callee may leave in the registers that the call does not give back is not known.
+        for (size_t number = size_t{savedHigh} + 1; number < state.Registers.size(); ++number)
+            state.Registers[number] = kAnything;
+    }
+
+    void HostCall(const TVelkarnInstruction& instruction, State& state) {
+        const auto& callable = *instruction.Operand<const TVelkarnHostCallableBase*>(0);
+        if (instruction.Code() == tiXCALL_M) {
+            Require(callable.OwnerType != nullptr);
+            Require(kinds_.Serves(state.Registers[instruction.Register(1)], kinds_.Object(*callable.OwnerType)));
+        }
+        const int32_t entries = ArgumentEntryCount(callable.Parameters);
+        const bool hasResult = callable.ReturnType.BaseType() != htNone;
+        Require(entries + int32_t{hasResult} <= Pushed(state));
+        size_t at = state.Stack.size() - entries;
+        for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
+            if (parameter.IsList()) {
+                CheckList(parameter, state.Stack[at], state.Stack[at + 1]);
+                at += 2;
+            } else {
+                Require(kinds_.Serves(state.Stack[at++], KindOf(parameter)));
+            }
+        }
+        Pop(state, entries);
+        if (hasResult)
+            state.Stack.back() = KindOf(callable.ReturnType);
+    }
+
+    Kind KindOf(const TVelkarnHostParameterType& parameter) {
+        try {
+            return kinds_.Of(HostParameterTypeToTypeSpec(parameter));
+        } catch (const EVelkarnException&) {
+            FailCorruptedFile();
+        }
+    }
+
+    // A list is its block and then the number of its elements, which the routine believes.
+    void CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const {
+        if (block == kNothing || count == kNothing)
+            return;
+        const std::optional<BlockShape> shape = kinds_.ShapeOf(block);
+        Require(shape && kinds_.IsConstant(count) && kinds_.NumberOf(count) == shape->Count);
+        if (shape->Count > 0)
+            Require(shape->Typed ? shape->Element == ElementCodeOf(parameter.BaseType())
+                                 : parameter.BaseType() == htUntyped);
+    }
+
+    void AddElement(State& state, bool typed, int32_t element) {
+        Require(Pushed(state) >= 1);
+        const std::optional<BlockShape> shape = kinds_.ShapeOf(state.Stack.back());
+        Require(shape && shape->Typed == typed && (shape->Element == -1 || shape->Element == element) &&
+                shape->Count < INT32_MAX);
+        state.Stack.back() = kinds_.Block({typed, element, shape->Count + 1});
+    }
+
+    Kind FieldKind(int64_t field, Kind object) {
+        Require(IsObject(object));
+        if (object == kNothing)
+            return kNothing;
+        const std::optional<TVelkarnIdentifierInfo> info = kinds_.TypeOf(object)->GetFieldType(field);
+        Require(info && (info->Kind == ikVariable || info->Kind == ikStaticVariable) &&
+                (info->TypeSpec.Kind == tkExtended || kinds_.Of(info->TypeSpec) != kAnything));
+        return kinds_.Of(info->TypeSpec);
+    }
+
+    Kind ElementKind(Kind object, Kind index) {
+        Require(IsObject(object));
+        if (object == kNothing || index == kNothing)
+            return kNothing;
+        const TVelkarnHostObjectType& type = *kinds_.TypeOf(object);
+        const std::optional<TVelkarnTypeSpec> indexType = kinds_.SpecOf(index);
+        Require(indexType && type.HasIndices());
+        const std::optional<TVelkarnIdentifierInfo> info = type.GetIndexedType(*indexType);
+        Require(info && (info->TypeSpec.Kind == tkExtended || kinds_.Of(info->TypeSpec) != kAnything));
+        return kinds_.Of(info->TypeSpec);
+    }
+
+    // Operands that name a stack entry.
+
+    Place StackPlace(TVelkarnStackOperand operand, const State& state, bool pushesFirst) {
+        const int64_t size = static_cast<int64_t>(state.Stack.size());
+        const int64_t frame = context_->ParameterCount;
+        int64_t index = 0;
+        switch (operand.Scope) {
+        case scModule:
+            Require(operand.Offset >= 0);
+            if (!context_->IsInitialisation) {
+                context_->ReadsGlobals = true;
+                highestGlobal_ = std::max<int64_t>(highestGlobal_, operand.Offset);
+                return {Place::Global, operand.Offset};
+            }
+            index = operand.Offset;
+            break;
+        case scParameters:
+        case scLocals:
+            Require(!context_->IsInitialisation);
+            index = frame + operand.Offset + (operand.Scope == scLocals);
+            break;
+        // Counted from the entry that the instruction pushes, if it pushes one, which the operand must not name.
+        case scTop: index = size - 1 + operand.Offset + pushesFirst; break;
+        default: FailCorruptedFile();
+        }
+        Require(index >= 0 && index < size && (context_->IsInitialisation || index != frame));
+        return {Place::Entry, index};
+    }
+
+    Place StaticPlace(TVelkarnStaticOperand operand) {
+        const auto found = foreignVariables_.find({operand.Module, operand.Offset});
+        Require(found != foreignVariables_.end());
+        return {Place::Foreign, operand.Offset, kinds_.Of(found->second->VariableType)};
+    }
+
+    Kind Read(const Place& place, const State& state) const {
+        switch (place.Where) {
+        case Place::Entry: return state.Stack[place.Index];
+        case Place::Global: return Global(place.Index);
+        case Place::Foreign: return place.Fixed;
+        default: return kAnything;
+        }
+    }
+
+    // An entry of this function's, or of the initialisation code's, takes the new kind; a global or a foreign
+    // variable must keep the one it has.
+    void Write(const Place& place, Kind kind, State& state) {
+        switch (place.Where) {
+        case Place::Entry:
+            if (context_->IsInitialisation)
+                WriteInitialisationEntry(state, place.Index, kind);
+            else
+                state.Stack[place.Index] = kind;
+            return;
+        case Place::Global:
+            if (JoinGlobal(written_, place.Index, kind))
+                Enqueue(*initialisation_);
+            return;
+        case Place::Foreign: Require(kinds_.Serves(kind, place.Fixed)); return;
+        default: return;
+        }
+    }
+
+    void WriteInitialisationEntry(State& state, size_t index, Kind kind) {
+        state.Stack[index] = kind;
+        synchronised_ = std::min(synchronised_, index);
+    }
+
+    const TVelkarnModule& module_;
+    std::span<const TVelkarnInstruction> code_;
+    std::vector<bool> isTarget_;
+    size_t registerCount_ = FirstExpressionRegister;
+    std::map<std::pair<int32_t, int32_t>, const TVelkarnVariable*> foreignVariables_; // by module and index
+    std::map<std::pair<int32_t, int32_t>, const TVelkarnFunction*> foreignFunctions_; // by module and entry
+
+    KindTable kinds_;
+    std::deque<Context> contexts_;
+    Context* initialisation_ = nullptr;
+    std::unordered_map<int32_t, Context*> functions_; // by entry
+    std::deque<Context*> queue_;
+
+    std::vector<Kind> globals_;
+    std::vector<Kind> written_; // into globals, by functions
+    std::optional<int64_t> exitDepth_;
+    int64_t highestGlobal_ = -1;
+
+    // Of the context being analysed.
+    Context* context_ = nullptr;
+    std::unordered_map<int32_t, State> states_; // where paths meet
+    std::vector<int32_t> pending_;
+    size_t synchronised_ = 0; // the entries of the initialisation code's stack below this are among the globals
+};
+
+} // namespace
+
+void VerifyCode(const TVelkarnModule& module) {
+    CodeVerifier(module).Verify();
+}
+
+} // namespace velkarn
