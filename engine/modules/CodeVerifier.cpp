@@ -614,6 +614,7 @@ private:
         }
         case tiXCALL:
         case tiXCALL_M: HostCall(instruction, state); return true;
+        case tiCALL_D: FailCorruptedFile(); // It would change the frame under the function's feet.
         case tiRET:
             Require(!context_->IsInitialisation);
             if (context_->HasResult) {
