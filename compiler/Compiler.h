@@ -30,6 +30,9 @@ public:
     uint32_t GetHostTypeIndex(const TVelkarnHostObjectType& type);
 
 protected:
+    // Forgets the error and the literals of an earlier compilation on this object, which may have been of another
+    // source or undone since. The literals that the module still has are shared as before.
+    void StartCompilation();
     // Lists what the finished code uses of the host, and where.
     void CollectExternalReferences();
 

@@ -33,6 +33,17 @@ int32_t TVelkarnCustomCompiler::GetStringIndex(const std::string& literal) {
     return entry->second;
 }
 
+void TVelkarnCustomCompiler::StartCompilation() {
+    errorText_.clear();
+    stringIndexes_.clear();
+    stringBytes_ = 0;
+    for (size_t index = 0; index < Module.StringTable.size(); ++index) {
+        const std::string& literal = Module.StringTable[index];
+        if (stringIndexes_.try_emplace(literal, static_cast<int32_t>(index)).second)
+            stringBytes_ += literal.size();
+    }
+}
+
 uint32_t TVelkarnCustomCompiler::GetHostTypeIndex(const TVelkarnHostObjectType& type) {
     return IndexIn(Module.HostTypes, &type);
 }

@@ -21,6 +21,7 @@ bool TVelkarnModule::CompileFromStream(std::string_view source, uint32_t flags) 
 bool TVelkarnDefaultCompiler::CompileFromStream(std::string_view source, uint32_t flags) {
     if (!(flags & cfKeepModule))
         Module.Clear();
+    StartCompilation();
     // Unfinished code must not stay: its placeholders point at functions that end with this compilation.
     const auto undo = [this, earlier = TVelkarnModuleContents(Module)] {
         static_cast<TVelkarnModuleContents&>(Module) = earlier;

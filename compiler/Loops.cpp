@@ -56,6 +56,7 @@ void ForStatement(TVelkarnCompileState& state) {
             state.JumpHere(*condition.ExitJump);
         loop.BreaksLandHere();
         state.EmitClear(bound, condition.BoundType);
+        state.EmitClear(variable, type);
     });
 }
 

@@ -24,6 +24,7 @@ void Assignment(TVelkarnCompileState& state, const TVelkarnQualifiedIdentifier& 
     state.Advance();
     AssignedValue(state, value, left.TypeSpec);
     state.EmitCode(left.SetCode());
+    state.EmitCode(left.ReleaseCode);
 }
 
 void PostfixIncrement(TVelkarnCompileState& state, const TVelkarnQualifiedIdentifier& left, TVelkarnRegister value) {
@@ -42,6 +43,7 @@ void PostfixIncrement(TVelkarnCompileState& state, const TVelkarnQualifiedIdenti
         state.EmitCode(left.GetCode);
         EmitIncrement(state, state.Symbol, left.TypeSpec, Instr_COPYR(value, value));
         state.EmitCode(left.StoreCode);
+        state.EmitCode(left.ReleaseCode);
     }
     state.Advance();
 }
@@ -62,6 +64,7 @@ bool IdentifierStatement(TVelkarnCompileState& state, TVelkarnStatementMask allo
         FailUndeclared(state, left.Name);
     if (state.Symbol == tsSemicolon) {
         state.EmitCode(left.GetCode);
+        state.EmitCode(left.ReleaseCode);
         state.EmitClear(value, left.TypeSpec);
     } else if (state.Symbol == tsAssign) {
         RequireForm(state, allowed, smAssignment);

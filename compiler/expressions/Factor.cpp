@@ -100,6 +100,7 @@ TVelkarnExpression Bracketed(TVelkarnCompileState& state, TVelkarnRegister targe
     if (IsIncrement(prefix))
         EmitIncrement(state, prefix, name.TypeSpec, name.GetCode.front());
     state.EmitCode(name.GetCode);
+    state.EmitCode(name.ReleaseCode);
     if (IsIncrement(postfix)) {
         EmitIncrement(state, postfix, name.TypeSpec, name.GetCode.front());
         state.Advance();

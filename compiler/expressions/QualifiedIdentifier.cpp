@@ -15,7 +15,6 @@ TVelkarnInstruction IntoObjectRegister(TVelkarnInstruction load, TVelkarnRegiste
     switch (load.Code()) {
     case tiCOPYS: return WithCode(tiMOVES, load);
     case tiCOPYFS: return WithCode(tiMOVEFS, load);
-    case tiCOPYR: return WithCode(tiMOVER, load);
     default: return load;
     }
 }
@@ -108,12 +107,8 @@ private:
         while (TVelkarnSymbolSet{tsDot, tsOpenSquareBracket, tsOpenBracket}.Contains(state_.Symbol)) {
             const bool isType = std::exchange(result_.Kind, qkComplexExpression) == qkType;
             result_.IsParameter = false;
-            // What has been reached so far is the object of this qualifier.
-            if (lastLoad_) {
-                TVelkarnInstruction& load = result_.GetCode[*std::exchange(lastLoad_, std::nullopt)];
-                load = IntoObjectRegister(load, object_);
-                hasObject_ = true;
-            }
+            if (lastLoad_)
+                TakeObject(*std::exchange(lastLoad_, std::nullopt));
             if (state_.Symbol == tsOpenBracket)
                 Call();
             else if (state_.Symbol == tsDot)
@@ -121,6 +116,23 @@ private:
             else
                 Element();
         }
+    }
+
+    // What the load at the index has reached so far becomes the object of the next qualifier.
+    void TakeObject(size_t index) {
+        hasObject_ = true;
+        TVelkarnInstruction& load = result_.GetCode[index];
+        // A register variable is its own object register. A copy of it would outlive the variable.
+        if (load.Code() == tiCOPYR) {
+            object_ = load.Register(0);
+            result_.GetCode.erase(result_.GetCode.begin() + static_cast<ptrdiff_t>(index));
+            return;
+        }
+        load = IntoObjectRegister(load, objectRegister_);
+        object_ = objectRegister_;
+        // What a call returns is held by nothing but the object register.
+        if (load.Code() == tiMOVEST && result_.ReleaseCode.empty())
+            result_.ReleaseCode.push_back(state_.Stamped(Instr_CLR(objectRegister_)));
     }
 
     // A type's name or a library constant can have a host type, but no code that loads it.
@@ -205,7 +217,8 @@ private:
     const TVelkarnQualifiedMask allowed_;
     const TVelkarnRegister value_;
     TVelkarnQualifiedIdentifier& result_;
-    const TVelkarnHeldRegister object_ = state_.AllocateRegister();
+    const TVelkarnHeldRegister objectRegister_ = state_.AllocateRegister();
+    TVelkarnRegister object_ = objectRegister_; // where the object of the qualifier is
     bool hasObject_ = false;
     std::optional<size_t> lastLoad_; // the instruction of the get code that yields the value so far
     std::vector<const TVelkarnHostObjectType*> hostTypes_;

@@ -37,6 +37,8 @@ struct TVelkarnQualifiedIdentifier {
 
     TVelkarnInstructionArray GetCode;   // leaves the value in the register
     TVelkarnInstructionArray StoreCode; // takes the place of the last load, to write instead
+    // Follows the code that reads or writes the value, and lets go of the object that a call made to reach it.
+    TVelkarnInstructionArray ReleaseCode;
 
     // Stores the register. Only for what can be assigned.
     TVelkarnInstructionArray SetCode() const;

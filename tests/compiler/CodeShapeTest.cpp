@@ -69,7 +69,11 @@ TEST_F(CodeShape, OfBranchesAndLoops) {
                                               "jge L2; inci.s %sp(0, 0); inci %exp1; jmp L1; L2:"},
         {R"(for (string a; "z" > a; a = s) ;)",
          "str %exp1; strl 'z' %exp2; L1: copyr %exp1 %exp4; cmps %exp2 %exp4; clr %exp4; jle L2; "
-         "copys %sp(0, 2) %exp3; mover %exp3 %exp1; jmp L1; L2: clr %exp2"},
+         "copys %sp(0, 2) %exp3; mover %exp3 %exp1; jmp L1; L2: clr %exp2; clr %exp1"},
+        {"for (Node a = n; a.Number < 2; a.Number++) a.tag(s);",
+         "copys %sp(0, 3) %exp1; int 2 %exp2; L1: xfget 0 %exp1 %exp3; cmpi %exp3 %exp2; jge L2; str.s; "
+         "copys %sp(0, 2) %exp5; mover.st %exp5; xcall.m %exp1 TAG; movest %exp3; clr %exp3; xfget 0 %exp1 %exp3; "
+         "inci %exp3; xfset %exp3 0 %exp1; jmp L1; L2: clr %exp1"},
         {"for (int a; 1 < 2; a--) ;", "int 0 %exp1; L1: deci %exp1; jmp L1"},
         {"for (int a; 2 < 1; a--) ;", "int 0 %exp1; L1: jmp L2; deci %exp1; jmp L1; L2:"},
         {"switch (i) { case 1: break; default: i++; case 2: i--; }",
@@ -99,7 +103,7 @@ TEST_F(CodeShape, OfCalls) {
         {"s = n.tag(s);", "moves %sp(0, 3) %exp2; str.s; copys %sp(0, 2) %exp3; mover.st %exp3; xcall.m %exp2 TAG; "
                           "movest %exp1; mover.s %exp1 %sp(0, 2)"},
         {R"(Node.new(1, "").Number;)", "ext.s NODE; int 1 %exp3; mover.st %exp3; str %exp3; mover.st %exp3; "
-                                       "xcall NEW; movest %exp2; clr %exp3; xfget 0 %exp2 %exp1"},
+                                       "xcall NEW; movest %exp2; clr %exp3; xfget 0 %exp2 %exp1; clr %exp2"},
         {"adopt(plainOne);", "xpget PROPERTY %exp3; xct %exp3; mover.st %exp3; xcall ADOPT"},
         {"printf(s);", "copys %sp(0, 2) %exp3; mover.st %exp3; vastart 0 0; int.s 0; xcall PRINTF"},
         {R"(printf(s, "a", 2.5, 1);)",

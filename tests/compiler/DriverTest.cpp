@@ -75,6 +75,30 @@ TEST_F(Driver, ClearsAndOptimizesAsTheFlagsSay) {
     EXPECT_EQ(module_.RemovedInstructionCount, 0);
 }
 
+// A compiler that is used again starts from the module as it is then: an earlier compilation may have been undone.
+TEST_F(Driver, CompilesAgainWithTheLiteralsThatTheModuleHas) {
+    const auto literals = [&] {
+        std::vector<std::string> named;
+        for (const TVelkarnInstruction& instruction : module_.Instructions.Records())
+            if (instruction.Code() == tiSTRL || instruction.Code() == tiSTRL_S) {
+                const auto index = static_cast<size_t>(instruction.Operand<int32_t>(0));
+                named.push_back(index < module_.StringTable.size() ? module_.StringTable[index] : "none");
+            }
+        return named;
+    };
+    TVelkarnDefaultCompiler compiler(module_);
+    ASSERT_FALSE(compiler.CompileFromStream(R"(string a = "first"; mistake)", 0));
+
+    ASSERT_TRUE(compiler.CompileFromStream(R"(string a = "second"; string b = "first";)", 0));
+    EXPECT_EQ(compiler.ErrorText(), "");
+    EXPECT_THAT(literals(), ElementsAre("second", "first"));
+
+    ASSERT_FALSE(compiler.CompileFromStream(R"(string c = "third"; mistake)", cfKeepModule));
+    ASSERT_TRUE(compiler.CompileFromStream(R"(string c = "third"; string d = "first";)", cfKeepModule));
+    EXPECT_THAT(literals(), ElementsAre("second", "first", "third", "first"));
+    EXPECT_THAT(module_.StringTable, ElementsAre("second", "first", "third"));
+}
+
 TEST_F(Driver, ReportsWithoutAPositionIfThatIsNegative) {
     TVelkarnDefaultCompiler compiler(module_);
     compiler.CompilerError("First.", 7, 3);
