@@ -1,16 +1,32 @@
-// Compiles the source file that it is given and prints the processor time that this took, in seconds.
+// Compiles the source file that it is given, then loads the compiled file of the module, and prints the processor time
+// that each took, in seconds. Loading includes the check of the whole code.
 #include "engine/Engine.h"
 #include "engine/stdlib/StandardLibraries.h"
+#include "platform/Files.h"
+#include "tests/support/ModuleFile.h"
 
 #include <ctime>
 #include <iostream>
+
+namespace {
+
+template <class F>
+double SecondsOf(F work) {
+    const std::clock_t start = std::clock();
+    work();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+} // namespace
 
 int main(int count, char** arguments) {
     if (count != 2)
         return 2;
     velkarn::TVelkarn engine;
     engine.LoadLibrary<velkarn::TVelkarnLibStd>();
-    const std::clock_t start = std::clock();
-    engine.LoadModuleFromFile(arguments[1]);
-    std::cout << static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC << '\n';
+    const velkarn::TVelkarnModule* compiled = nullptr;
+    const double compiling = SecondsOf([&] { compiled = &engine.LoadModuleFromFile(arguments[1]); });
+    const std::string file = ModuleFile(*compiled);
+    const double loading = SecondsOf([&] { engine.LoadModuleFromStream(file, "loaded"); });
+    std::cout << compiling << ' ' << loading << '\n';
 }

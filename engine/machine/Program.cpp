@@ -1,7 +1,7 @@
 #include "engine/machine/Program.h"
 
-#include "engine/machine/Initialisers.h"
 #include "engine/machine/StepFolding.h"
+#include "engine/modules/UnfinishedGlobals.h"
 
 #include <algorithm>
 
@@ -63,7 +63,11 @@ void TVelkarnProgram::StopFolding() {
 
 void TVelkarnProgram::DecodeUnit(Unit& unit) {
     unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &unit.Liveness : nullptr}, resources_);
-    CountUnfinishedEntries(unit.List);
+    const std::unordered_map<int32_t, int32_t> unfinished = UnfinishedEntriesAtCalls(unit.Module);
+    for (Step& step : unit.List.Steps)
+        if (step.Does == Action::Call)
+            if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
+                step.On.Site->Unfinished = found->second;
     if (folds_)
         FoldSteps(unit.List, unit.Entries, resources_.Constants);
     for (Step& step : unit.List.Steps) {

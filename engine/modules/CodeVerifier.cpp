@@ -9,6 +9,7 @@
 #include "engine/binding/LibraryProperty.h"
 #include "engine/binding/NativeCall.h"
 #include "engine/code/Liveness.h"
+#include "engine/modules/UnfinishedGlobals.h"
 
 #include <algorithm>
 #include <deque>
@@ -158,6 +159,9 @@ int32_t ElementCodeOf(TVelkarnVarType type) {
 struct State {
     std::vector<Kind> Registers;
     std::vector<Kind> Stack;
+    // In the initialisation code: the entries below this were there when a function was called that may have written
+    // them, as globals.
+    size_t Touched = 0;
 };
 
 // The initialisation code, or a function by its entry.
@@ -185,16 +189,20 @@ struct Place {
 class CodeVerifier {
 public:
     explicit CodeVerifier(const TVelkarnModule& module)
-        : module_(module), code_(module.Instructions.Records()), isTarget_(code_.size()) {
+        : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
+          unfinished_(UnfinishedEntriesAtCalls(module)) {
         for (const TVelkarnModule* other : module.RequiredModules) {
             for (const TVelkarnVariable& variable : other->PublicValues)
                 foreignVariables_.emplace(std::pair(other->EngineIndex, variable.Index), &variable);
             for (const TVelkarnFunction& function : other->PublicFunctions)
                 foreignFunctions_.emplace(std::pair(other->EngineIndex, function.EntryIndex), &function);
         }
-        for (const TVelkarnInstruction& instruction : code_) {
+        for (size_t index = 0; index < code_.size(); ++index) {
+            const TVelkarnInstruction& instruction = code_[index];
+            if (index + 1 < code_.size() && FallsThrough(instruction.Code()))
+                ++arrivals_[index + 1];
             if (IsJump(instruction.Code()) && size_t(instruction.Target()) < code_.size())
-                isTarget_[instruction.Target()] = true;
+                arrivals_[instruction.Target()] = std::min(arrivals_[instruction.Target()] + 1, 2);
             for (const TVelkarnOperandInfo operand : instruction.Operands())
                 if (operand.IsAccessedRegister())
                     registerCount_ =
@@ -265,16 +273,11 @@ private:
         return joined != std::exchange(globals[index], joined);
     }
 
-    // The globals are what the initialisation code leaves, and what it has pushed below the arguments of each call
-    // that it makes: a function that it calls can read those, and no others, before they are finished.
-    void ShowGlobals(const std::vector<Kind>& stack, size_t from, size_t end) {
-        bool changed = false;
+    // The globals are what the initialisation code leaves, and the finished ones below each call that it makes: the
+    // function that it calls can use those, and no others.
+    void ShowGlobals(const State& state, size_t from, size_t end) {
         for (size_t index = from; index < end; ++index)
-            changed |= JoinGlobal(globals_, index, stack[index]);
-        if (changed)
-            for (Context& context : contexts_)
-                if (context.ReadsGlobals)
-                    Enqueue(context);
+            globalsChanged_ |= JoinGlobal(globals_, index, At(state, index));
     }
 
     void CheckSummaries() {
@@ -301,7 +304,10 @@ private:
         if (!context.IsInitialisation)
             entry.Stack.push_back(kAnything); // the frame's own entry
         const Kind result = context.Result;
-        Arrive(context.Entry, std::move(entry));
+        if (arrivals_[context.Entry] > 0)
+            Arrive(context.Entry, std::move(entry));
+        else
+            Walk(context.Entry, std::move(entry));
         while (!pending_.empty()) {
             const int32_t index = pending_.back();
             pending_.pop_back();
@@ -310,7 +316,13 @@ private:
         if (context.Result != result)
             for (Context* caller : context.Callers)
                 Enqueue(*caller);
+        if (std::exchange(globalsChanged_, false))
+            for (Context* reader : readers_)
+                Enqueue(*reader);
     }
+
+    // Where control can come from more than one place, the kinds of each way are joined.
+    bool IsMeeting(int64_t index) const { return arrivals_[index] > 1 || index == context_->Entry; }
 
     // Control comes to an instruction with these kinds.
     void Arrive(int32_t index, State state) {
@@ -323,6 +335,10 @@ private:
                 for (size_t at = 0; at < (known.*part).size(); ++at)
                     changed |= (known.*part)[at] !=
                                std::exchange((known.*part)[at], kinds_.Join((known.*part)[at], (state.*part)[at]));
+            if (state.Touched > known.Touched) {
+                known.Touched = state.Touched;
+                changed = true;
+            }
             if (!changed)
                 return;
         }
@@ -332,13 +348,25 @@ private:
     void Walk(int32_t index, State state) {
         synchronised_ = 0;
         for (;;) {
-            if (!Execute(code_[index], state))
+            const int64_t next = Execute(index, state);
+            if (next == Stop)
                 return;
-            if (size_t(++index) == code_.size())
+            if (size_t(next) == code_.size())
                 return LeaveCode(state);
-            if (isTarget_[index])
-                return Arrive(index, std::move(state));
+            if (IsMeeting(next))
+                return Arrive(static_cast<int32_t>(next), std::move(state));
+            index = static_cast<int32_t>(next);
         }
+    }
+
+    static constexpr int64_t Stop = -1;
+
+    // Where a jump that always goes leads: on to the target, unless another way meets it there.
+    int64_t Follow(int32_t target, const State& state) {
+        if (size_t(target) < code_.size() && !IsMeeting(target))
+            return target;
+        JumpTo(target, state);
+        return Stop;
     }
 
     void JumpTo(int32_t target, const State& state) {
@@ -354,11 +382,13 @@ private:
         const auto depth = static_cast<int64_t>(state.Stack.size());
         Require(!exitDepth_ || *exitDepth_ == depth);
         exitDepth_ = depth;
-        ShowGlobals(state.Stack, 0, state.Stack.size());
+        ShowGlobals(state, 0, state.Stack.size());
     }
 
-    // The effect of one instruction. False if control does not go on to the next.
-    bool Execute(const TVelkarnInstruction& instruction, State& state) {
+    // The effect of one instruction: where control goes on, or Stop.
+    int64_t Execute(int32_t at, State& state) {
+        const TVelkarnInstruction& instruction = code_[at];
+        const int64_t next = at + 1;
         const auto reg = [&](size_t position) -> Kind& { return state.Registers[instruction.Register(position)]; };
         const auto need = [&](size_t position, Kind required) { Require(kinds_.Serves(reg(position), required)); };
         const auto take = [&](size_t position) { reg(position) = kinds_.Taken(reg(position)); };
@@ -389,82 +419,82 @@ private:
         };
 
         switch (instruction.Code()) {
-        case tiINT_S: Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); return true;
-        case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); return true;
-        case tiINTB: reg(0) = kInt; return true;
-        case tiFLT_S: Push(state, kFloat); return true;
-        case tiFLT: reg(1) = kFloat; return true;
+        case tiINT_S: Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); return next;
+        case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); return next;
+        case tiINTB: reg(0) = kInt; return next;
+        case tiFLT_S: Push(state, kFloat); return next;
+        case tiFLT: reg(1) = kFloat; return next;
         case tiSTR_S:
-        case tiSTRL_S: Push(state, kString); return true;
-        case tiSTR: reg(0) = kString; return true;
-        case tiSTRL: reg(1) = kString; return true;
-        case tiEXT_S: Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); return true;
-        case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return true;
+        case tiSTRL_S: Push(state, kString); return next;
+        case tiSTR: reg(0) = kString; return next;
+        case tiSTRL: reg(1) = kString; return next;
+        case tiEXT_S: Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); return next;
+        case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return next;
 
-        case tiCOPYR_S: Write(stackAt(1), reg(0), state); return true;
-        case tiCOPYR_ST: Push(state, reg(0)); return true;
+        case tiCOPYR_S: Write(stackAt(1), reg(0), state); return next;
+        case tiCOPYR_ST: Push(state, reg(0)); return next;
         case tiCOPYR_FS:
-        case tiMOVER_FS: Write(staticAt(1), reg(0), state); return true;
+        case tiMOVER_FS: Write(staticAt(1), reg(0), state); return next;
         case tiCOPYS_ST:
-        case tiMOVES_ST: Push(state, Read(stackAt(0, true), state)); return true;
+        case tiMOVES_ST: Push(state, Read(stackAt(0, true), state)); return next;
         case tiCOPYFS:
-        case tiMOVEFS: reg(1) = Read(staticAt(0), state); return true;
+        case tiMOVEFS: reg(1) = Read(staticAt(0), state); return next;
         case tiCOPYS:
-        case tiMOVES: reg(1) = Read(stackAt(0), state); return true;
+        case tiMOVES: reg(1) = Read(stackAt(0), state); return next;
         case tiCOPYR:
-        case tiMOVER: reg(1) = reg(0); return true;
+        case tiMOVER: reg(1) = reg(0); return next;
         case tiMOVES_S: {
             const Place place = stackAt(0);
             Require(Pushed(state) >= 1);
-            Write(place, state.Stack.back(), state);
+            Write(place, At(state, state.Stack.size() - 1), state);
             Pop(state, 1);
-            return true;
+            return next;
         }
         case tiMOVER_S:
             Write(stackAt(1), reg(0), state);
             take(0);
-            return true;
+            return next;
         case tiMOVER_ST:
             Push(state, reg(0));
             take(0);
-            return true;
+            return next;
         case tiMOVEST:
             Require(Pushed(state) >= 1);
-            reg(0) = state.Stack.back();
+            reg(0) = At(state, state.Stack.size() - 1);
             Pop(state, 1);
-            return true;
+            return next;
         case tiPOP_S: {
             const int32_t count = instruction.Operand<int32_t>(0);
             Require(count >= 0 && count <= Pushed(state));
             Pop(state, count);
-            return true;
+            return next;
         }
-        case tiCLR: take(0); return true;
+        case tiCLR: take(0); return next;
 
         case tiCASTIF:
             need(0, kInt);
             reg(1) = kFloat;
-            return true;
+            return next;
         case tiCMPI:
             need(0, kInt);
             need(1, kInt);
-            return true;
+            return next;
         case tiCMPIF:
             need(0, kInt);
             need(1, kFloat);
-            return true;
+            return next;
         case tiCMPF:
             need(0, kFloat);
             need(1, kFloat);
-            return true;
+            return next;
         case tiCMPFI:
             need(0, kFloat);
             need(1, kInt);
-            return true;
+            return next;
         case tiCMPS:
             need(0, kString);
             need(1, kString);
-            return true;
+            return next;
         case tiADDI:
         case tiSUBI:
         case tiMULI:
@@ -474,57 +504,57 @@ private:
         case tiOR:
         case tiXOR:
         case tiSHL:
-        case tiSHR: binary(kInt, kInt, kInt); return true;
+        case tiSHR: binary(kInt, kInt, kInt); return next;
         case tiADDF:
         case tiSUBF:
         case tiMULF:
-        case tiDIVF: binary(kFloat, kFloat, kFloat); return true;
-        case tiADDS: binary(kString, kString, kString); return true;
+        case tiDIVF: binary(kFloat, kFloat, kFloat); return next;
+        case tiADDS: binary(kString, kString, kString); return next;
         case tiNEGI:
         case tiNOT:
         case tiBNOT:
         case tiINCI:
-        case tiDECI: inPlace(kInt); return true;
+        case tiDECI: inPlace(kInt); return next;
         case tiNEGF:
         case tiINCF:
-        case tiDECF: inPlace(kFloat); return true;
+        case tiDECF: inPlace(kFloat); return next;
         case tiINCI_S:
-        case tiDECI_S: changeEntry(kInt); return true;
+        case tiDECI_S: changeEntry(kInt); return next;
         case tiINCF_S:
-        case tiDECF_S: changeEntry(kFloat); return true;
+        case tiDECF_S: changeEntry(kFloat); return next;
         case tiINCI_FS:
-        case tiDECI_FS: changeStatic(kInt); return true;
+        case tiDECI_FS: changeStatic(kInt); return next;
         case tiINCF_FS:
-        case tiDECF_FS: changeStatic(kFloat); return true;
+        case tiDECF_FS: changeStatic(kFloat); return next;
 
-        case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); return true;
+        case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); return next;
         case tiXPSET: {
             const TVelkarnLibraryProperty& property = *instruction.Operand<TVelkarnLibraryProperty*>(0);
             Require(!property.GetStatic());
             need(1, kinds_.Of(property.GetType()));
             take(1);
-            return true;
+            return next;
         }
-        case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return true;
+        case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return next;
         case tiXFSET:
             need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1)));
             take(2);
-            return true;
+            return next;
         case tiXIGET: {
             const Kind element = ElementKind(reg(1), reg(0));
             take(0);
             reg(2) = element;
-            return true;
+            return next;
         }
         case tiXISET:
             need(1, ElementKind(reg(2), reg(0)));
             take(1);
             take(0);
-            return true;
-        case tiXCT: Require(IsObject(reg(0))); return true;
+            return next;
+        case tiXCT: Require(IsObject(reg(0))); return next;
 
-        case tiVASTART: Push(state, kinds_.Block({true, -1, 0})); return true;
-        case tiVASTART_T: Push(state, kinds_.Block({false, -1, 0})); return true;
+        case tiVASTART: Push(state, kinds_.Block({true, -1, 0})); return next;
+        case tiVASTART_T: Push(state, kinds_.Block({false, -1, 0})); return next;
         case tiVA_I8:
         case tiVA_I16:
         case tiVA_I32:
@@ -535,47 +565,47 @@ private:
         case tiVA_I64S:
             AddElement(state, true, instruction.Code());
             need(0, kInt);
-            return true;
+            return next;
         case tiVA_F32:
         case tiVA_F64:
         case tiVA_F80:
             AddElement(state, true, instruction.Code());
             need(0, kFloat);
-            return true;
+            return next;
         case tiVA_S:
             AddElement(state, true, instruction.Code());
             need(0, kString);
-            return true;
+            return next;
         case tiVA_X:
             AddElement(state, true, instruction.Code());
             Require(IsObject(reg(0)));
-            return true;
+            return next;
         case tiVAT_F:
             AddElement(state, false, -1);
             need(0, kFloat);
-            return true;
+            return next;
         case tiVAT_I:
             AddElement(state, false, -1);
             need(0, kInt);
-            return true;
+            return next;
         case tiVAT_S:
             AddElement(state, false, -1);
             need(0, kString);
-            return true;
+            return next;
         case tiVAT_X:
             AddElement(state, false, -1);
             Require(IsObject(reg(0)));
             take(0);
-            return true;
-        case tiVAFINISH: return true;
+            return next;
+        case tiVAFINISH: return next;
 
-        case tiJMP: JumpTo(instruction.Target(), state); return false;
+        case tiJMP: return Follow(instruction.Target(), state);
         case tiJE:
         case tiJNE:
         case tiJGT:
         case tiJGE:
         case tiJLT:
-        case tiJLE: JumpTo(instruction.Target(), state); return true;
+        case tiJLE: JumpTo(instruction.Target(), state); return next;
 
         case tiCALL: {
             const int32_t parameterCount = instruction.Operand<int32_t>(3);
@@ -587,15 +617,11 @@ private:
             Require(parameterCount <= Pushed(state));
             const size_t first = state.Stack.size() - parameterCount;
             for (size_t index = 0; index < size_t(parameterCount); ++index)
-                JoinParameter(callee, index, state.Stack[first + index]);
-            if (context_->IsInitialisation && synchronised_ < first)
-                ShowGlobals(state.Stack, std::exchange(synchronised_, first), first);
-            FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
+                JoinParameter(callee, index, At(state, first + index));
             if (context_->IsInitialisation)
-                for (size_t index = 0; index < std::min(written_.size(), state.Stack.size()); ++index)
-                    if (written_[index] != kNothing)
-                        WriteInitialisationEntry(state, index, kinds_.Join(state.Stack[index], written_[index]));
-            return true;
+                LendGlobals(at, state, parameterCount);
+            FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
+            return next;
         }
         case tiFCALL: {
             const auto found = foreignFunctions_.find({instruction.Operand<int32_t>(1), instruction.Target()});
@@ -606,14 +632,14 @@ private:
                     instruction.Operand<uint16_t>(3) == function.ReturnTypes.size());
             const size_t first = state.Stack.size() - parameterCount;
             for (size_t index = 0; index < size_t(parameterCount); ++index)
-                Require(kinds_.Serves(state.Stack[first + index], kinds_.Of(function.Prototype[index])));
+                Require(kinds_.Serves(At(state, first + index), kinds_.Of(function.Prototype[index])));
             const bool hasResult = !function.ReturnTypes.empty();
             FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
                        SavedRegisterHigh(instruction));
-            return true;
+            return next;
         }
         case tiXCALL:
-        case tiXCALL_M: HostCall(instruction, state); return true;
+        case tiXCALL_M: HostCall(instruction, state); return next;
         case tiCALL_D: FailCorruptedFile(); // It would change the frame under the function's feet.
         case tiRET:
             Require(!context_->IsInitialisation);
@@ -622,10 +648,10 @@ private:
                 const Kind joined = kinds_.Join(context_->Result, kinds_.Widened(state.Stack[context_->Base()]));
                 context_->Result = joined;
             }
-            return false;
+            return Stop;
 
         // The machine answers these with an error of its own, which ends the path.
-        default: return false;
+        default: return Stop;
         }
     }
 
@@ -638,6 +664,23 @@ private:
     void Pop(State& state, int32_t count) {
         state.Stack.resize(state.Stack.size() - count);
         synchronised_ = std::min(synchronised_, state.Stack.size());
+        state.Touched = std::min(state.Touched, state.Stack.size());
+    }
+
+    // What an entry holds. In the initialisation code, one that a function may have written holds what it wrote, too.
+    Kind At(const State& state, size_t index) const {
+        const Kind kind = state.Stack[index];
+        return index < state.Touched && index < written_.size() ? kinds_.Join(kind, written_[index]) : kind;
+    }
+
+    // The initialisation code calls a function, which may use the finished globals below its arguments.
+    void LendGlobals(int32_t call, State& state, int32_t parameterCount) {
+        const auto found = unfinished_.find(call);
+        const int64_t unfinished = found == unfinished_.end() ? parameterCount : found->second;
+        const auto finished = static_cast<size_t>(std::max<int64_t>(std::ssize(state.Stack) - unfinished, 0));
+        if (synchronised_ < finished)
+            ShowGlobals(state, std::exchange(synchronised_, finished), finished);
+        state.Touched = std::max(state.Touched, finished);
     }
 
     void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh) {
@@ -661,10 +704,10 @@ private:
         size_t at = state.Stack.size() - entries;
         for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
             if (parameter.IsList()) {
-                CheckList(parameter, state.Stack[at], state.Stack[at + 1]);
+                CheckList(parameter, At(state, at), At(state, at + 1));
                 at += 2;
             } else {
-                Require(kinds_.Serves(state.Stack[at++], KindOf(parameter)));
+                Require(kinds_.Serves(At(state, at++), KindOf(parameter)));
             }
         }
         Pop(state, entries);
@@ -731,7 +774,8 @@ private:
         case scModule:
             Require(operand.Offset >= 0);
             if (!context_->IsInitialisation) {
-                context_->ReadsGlobals = true;
+                if (!std::exchange(context_->ReadsGlobals, true))
+                    readers_.push_back(context_);
                 highestGlobal_ = std::max<int64_t>(highestGlobal_, operand.Offset);
                 return {Place::Global, operand.Offset};
             }
@@ -758,7 +802,7 @@ private:
 
     Kind Read(const Place& place, const State& state) const {
         switch (place.Where) {
-        case Place::Entry: return state.Stack[place.Index];
+        case Place::Entry: return At(state, place.Index);
         case Place::Global: return Global(place.Index);
         case Place::Foreign: return place.Fixed;
         default: return kAnything;
@@ -791,7 +835,8 @@ private:
 
     const TVelkarnModule& module_;
     std::span<const TVelkarnInstruction> code_;
-    std::vector<bool> isTarget_;
+    std::vector<int> arrivals_; // the ways into each instruction, up to two
+    std::unordered_map<int32_t, int32_t> unfinished_;
     size_t registerCount_ = FirstExpressionRegister;
     std::map<std::pair<int32_t, int32_t>, const TVelkarnVariable*> foreignVariables_; // by module and index
     std::map<std::pair<int32_t, int32_t>, const TVelkarnFunction*> foreignFunctions_; // by module and entry
@@ -803,7 +848,9 @@ private:
     std::deque<Context*> queue_;
 
     std::vector<Kind> globals_;
-    std::vector<Kind> written_; // into globals, by functions
+    bool globalsChanged_ = false;
+    std::vector<Context*> readers_; // of the globals
+    std::vector<Kind> written_;     // into globals, by functions
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;
 

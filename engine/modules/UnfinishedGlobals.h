@@ -1,0 +1,18 @@
+// While an initialiser calls a function, the arguments that it has gathered lie on the stack just where later globals
+// will. Nothing marks them, but they are the entries that the rest of the initialisation code is going to use up.
+#pragma once
+
+#include "engine/modules/Module.h"
+
+#include <unordered_map>
+
+namespace velkarn {
+
+// For each call that the initialisation code makes on its way from the start, by the index of its instruction: how
+// many entries under the call's frame are no finished globals. Compiled initialisers are straight code with jumps over
+// the functions in between; the way ends at the first jump back, return or end of the code. A call off that way counts
+// only its arguments. The machine lets the function that is called use the globals below those, and no others, and the
+// check of the code holds it to the same. The module must be linked.
+std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModule& module);
+
+} // namespace velkarn
