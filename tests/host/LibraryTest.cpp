@@ -1,4 +1,5 @@
 // "skyvale.dorvex" as the compiler and compiled modules see it.
+#include "engine/modules/CodeVerifier.h"
 #include "engine/values/Text.h"
 #include "host/InputConstants.h"
 #include "host/ValueClasses.h"
@@ -91,6 +92,30 @@ TEST_F(LibraryTest, ASpriteHoldsAPartUntilItIsReplacedOrTheSpriteGoes) {
     EXPECT_EQ(holds.RefCount(), 2);
     module.FindPublicFunction("DROP")->Call();
     EXPECT_EQ(holds.RefCount(), 1);
+}
+
+// Every module of the games and the benchmarks, compiled with and without the optimizer, passes the check that a
+// compiled file of it would have to pass. The preview scripts import the game that they show.
+TEST(CompiledGames, PassTheCheckOfCompiledCode) {
+    const fs::path source = SKYVALE_SOURCE_DIR;
+    for (const char* folder :
+         {"examples/smallest", "examples/updraft", "bench/scripts", "bench/sprites", "bench/soak", "scripts/preview"}) {
+        for (const auto& file : fs::directory_iterator(source / folder)) {
+            if (file.path().extension() != ".vss")
+                continue;
+            for (const uint32_t flags : {0u, +cfOptimize}) {
+                SCOPED_TRACE(file.path().string() + (flags ? ", optimised" : ""));
+                HostEngine engine;
+                engine.OnOpenModule = [&](TVelkarn&, const std::string& name) {
+                    const std::optional<std::string> text = platform::ReadFile(source / folder / name);
+                    return text ? text : platform::ReadFile(source / "examples/updraft" / name);
+                };
+                engine.LoadModuleFromStream(platform::ReadFile(file.path()).value(), file.path().stem(), {}, flags);
+                for (int32_t index = 0; index < engine.ModuleCount(); ++index)
+                    EXPECT_NO_THROW(VerifyCode(engine.GetModule(index))) << engine.GetModule(index).Name;
+            }
+        }
+    }
 }
 
 } // namespace
