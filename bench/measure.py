@@ -127,14 +127,23 @@ def measure_compiler():
     sizes = (5000, 50000)
     for lines in sizes:
         Path(f"{lines}.vss").write_text(generated_module(lines))
-    rounds = [
-        [float(run([BUILD / "bench/compile_timer", f"{lines}.vss"]).output) for lines in sizes] for _ in range(ROUNDS)
-    ]
-    table("compiling", "time", "lines per second", "ratio")
+    # Each run compiles the source, then loads the compiled file of the same module, whose code is checked whole.
+    def both(lines):
+        return [float(seconds) for seconds in run([BUILD / "bench/compile_timer", f"{lines}.vss"]).output.split()]
+
+    rounds = [[both(lines) for lines in sizes] for _ in range(ROUNDS)]
+    table("compiling", "time", "lines per second", "ratio", "loading its compiled file")
     for column, lines in enumerate(sizes):
-        seconds = median(times[column] for times in rounds)
-        ratio = median(times[column] / times[0] for times in rounds)
-        row(f"{lines:,} lines", f"{seconds * 1000:.0f} ms", f"{round(lines / seconds, -3):,.0f}", f"{ratio:.1f}")
+        seconds = median(times[column][0] for times in rounds)
+        ratio = median(times[column][0] / times[0][0] for times in rounds)
+        loading = median(times[column][1] for times in rounds)
+        row(
+            f"{lines:,} lines",
+            f"{seconds * 1000:.0f} ms",
+            f"{round(lines / seconds, -3):,.0f}",
+            f"{ratio:.1f}",
+            f"{loading * 1000:.0f} ms",
+        )
 
 
 def measure_memory():
