@@ -72,6 +72,11 @@ public:
     // Whether letting go of it, or handing it on, can leave nil behind.
     bool Owns(Kind kind) const { return kind == kString || kind == kAnything || IsObject(kind) || ShapeOf(kind); }
     Kind Taken(Kind kind) const { return Owns(kind) ? kAnything : kind; }
+    // A copy of an argument block is a new, empty one.
+    Kind Copied(Kind kind) {
+        const std::optional<BlockShape> shape = ShapeOf(kind);
+        return shape ? Block({shape->Typed, -1, 0}) : kind;
+    }
 
     // The type whose questions a host type answers, for a kind that has one.
     std::optional<TVelkarnTypeSpec> SpecOf(Kind kind) const {
@@ -431,18 +436,19 @@ private:
         case tiEXT_S: Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); return next;
         case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return next;
 
-        case tiCOPYR_S: Write(stackAt(1), reg(0), state); return next;
-        case tiCOPYR_ST: Push(state, reg(0)); return next;
+        // All but the pops and the operands that give up their value make a copy.
+        case tiCOPYR_S: Write(stackAt(1), kinds_.Copied(reg(0)), state); return next;
+        case tiCOPYR_ST: Push(state, kinds_.Copied(reg(0))); return next;
         case tiCOPYR_FS:
-        case tiMOVER_FS: Write(staticAt(1), reg(0), state); return next;
+        case tiMOVER_FS: Write(staticAt(1), kinds_.Copied(reg(0)), state); return next;
         case tiCOPYS_ST:
-        case tiMOVES_ST: Push(state, Read(stackAt(0, true), state)); return next;
+        case tiMOVES_ST: Push(state, kinds_.Copied(Read(stackAt(0, true), state))); return next;
         case tiCOPYFS:
-        case tiMOVEFS: reg(1) = Read(staticAt(0), state); return next;
+        case tiMOVEFS: reg(1) = kinds_.Copied(Read(staticAt(0), state)); return next;
         case tiCOPYS:
-        case tiMOVES: reg(1) = Read(stackAt(0), state); return next;
+        case tiMOVES: reg(1) = kinds_.Copied(Read(stackAt(0), state)); return next;
         case tiCOPYR:
-        case tiMOVER: reg(1) = reg(0); return next;
+        case tiMOVER: reg(1) = kinds_.Copied(reg(0)); return next;
         case tiMOVES_S: {
             const Place place = stackAt(0);
             Require(Pushed(state) >= 1);

@@ -206,6 +206,14 @@ TEST_F(Verifier, HoldsListsToTheBlocksThatTheyArePassedIn) {
     EXPECT_EQ(CheckFunction(call(Instr_VASTART(4, false), Instr_VA_I8(A), 2)), Refused) << "elements too narrow";
     EXPECT_EQ(CheckFunction(call(Instr_VASTART_T(2, 0, 0), Instr_VAT_I(A), 2)), Refused) << "an untyped list";
     EXPECT_EQ(CheckFunction(call(Instr_INT_S(2), Instr_VA_I16S(A), 2)), Refused) << "no block";
+    // A block can be moved, but a copy of one is empty.
+    const auto passAgain = [&](TVelkarnInstruction push) {
+        return CheckFunction({Instr_INT_S(0), Instr_VASTART(4, false), Instr_INT(1, A), Instr_VA_I16S(A),
+                              Instr_VA_I16S(A), Instr_MOVEST(B), push, Instr_INT_S(2), Instr_XCALL(&sum),
+                              Instr_VAFINISH(), Instr_POP_S(1), Instr_CLR(B), Instr_RET()});
+    };
+    EXPECT_EQ(passAgain(Instr_MOVER_ST(B)), Accepted);
+    EXPECT_EQ(passAgain(Instr_COPYR_ST(B)), Refused);
 }
 
 // A file whose code passes every check of its own operands, but not the check of the whole.
