@@ -475,7 +475,8 @@ private:
             Pop(state, count);
             return next;
         }
-        case tiCLR: take(0); return next;
+        // A register is cleared when nothing reads it again. A call need not give such a one back as it was.
+        case tiCLR: reg(0) = kAnything; return next;
 
         case tiCASTIF:
             need(0, kInt);
