@@ -316,7 +316,9 @@ private:
         while (!pending_.empty()) {
             const int32_t index = pending_.back();
             pending_.pop_back();
-            Walk(index, states_.at(index));
+            const State& state = states_.at(index);
+            Spend(state);
+            Walk(index, state);
         }
         if (context.Result != result)
             for (Context* caller : context.Callers)
@@ -326,11 +328,19 @@ private:
                 Enqueue(*reader);
     }
 
+    // Each copy or join of the kinds at a point costs as many steps as there are kinds. A compiled module takes a few
+    // for each instruction, and code whose proof would take a thousand times as long is refused.
+    void Spend(const State& state) {
+        work_ += state.Registers.size() + state.Stack.size();
+        Require(work_ <= (uint64_t{1} << 24) + 1024 * code_.size());
+    }
+
     // Where control can come from more than one place, the kinds of each way are joined.
     bool IsMeeting(int64_t index) const { return arrivals_[index] > 1 || index == context_->Entry; }
 
     // Control comes to an instruction with these kinds.
     void Arrive(int32_t index, State state) {
+        Spend(state);
         const auto [place, isNew] = states_.try_emplace(index, std::move(state));
         if (!isNew) {
             State& known = place->second;
@@ -854,6 +864,7 @@ private:
     std::unordered_map<int32_t, Context*> functions_; // by entry
     std::deque<Context*> queue_;
 
+    uint64_t work_ = 0;
     std::vector<Kind> globals_;
     bool globalsChanged_ = false;
     std::vector<Context*> readers_; // of the globals

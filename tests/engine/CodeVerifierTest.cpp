@@ -136,6 +136,16 @@ TEST_F(Verifier, RefusesPathsThatLeaveAFunctionOtherwiseThanByReturning) {
               Accepted);
 }
 
+// Deep stacks where many paths meet.
+TEST_F(Verifier, RefusesCodeWhoseProofWouldTakeTooLong) {
+    TVelkarnInstructionArray code(20'000, Instr_INT_S(1));
+    for (int32_t index = 20'000; index < 40'000; ++index)
+        code.push_back(Instr_JE(index + 1));
+    EXPECT_EQ(Check(code), Refused);
+    code.resize(20'100);
+    EXPECT_EQ(Check(code), Accepted);
+}
+
 TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
     // jmp -2; f: int f(int) { copys param; addi; mover.st; ret }; then the function under test.
     const auto withCallee = [](TVelkarnInstructionArray body) {
