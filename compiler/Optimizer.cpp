@@ -1,6 +1,7 @@
 #include "compiler/Optimizer.h"
 
 #include "engine/code/Liveness.h"
+#include "engine/values/Arithmetic.h"
 
 namespace velkarn {
 namespace {
@@ -65,7 +66,7 @@ private:
         const TVelkarnRegister target = code_[*cast].Register(1);
         if (target != loaded && (liveness_.IsLiveAfter(*cast, loaded) || NextAccess(index, target) != cast))
             return;
-        Replace(index, Instr_FLT(static_cast<double>(code_[index].Operand<int64_t>(0)), target));
+        Replace(index, Instr_FLT(ToFloat(code_[index].Operand<int64_t>(0)), target));
         Delete(*cast);
     }
 

@@ -171,13 +171,13 @@ void EmitComparison(TVelkarnCompileState& state, TVelkarnRegister left, TVelkarn
 }
 
 TVelkarnRelation RelationOf(TVelkarnSymbol comparison) {
-    switch (SymbolToOperator(comparison)) {
-    case opEqual: return {cdEqual, tiJE, tiJNE};
-    case opGreater: return {cdGreater, tiJGT, tiJLE};
-    case opLesser: return {cdLess, tiJLT, tiJGE};
-    case opGreaterEqual: return {cdGreaterEqual, tiJGE, tiJLT};
-    case opLesserEqual: return {cdLessEqual, tiJLE, tiJGT};
-    default: return {cdNotEqual, tiJNE, tiJE};
+    switch (const TVelkarnCondition condition = ConditionCodeOf(comparison).value_or(cdNotEqual)) {
+    case cdEqual: return {condition, tiJE, tiJNE};
+    case cdGreater: return {condition, tiJGT, tiJLE};
+    case cdLess: return {condition, tiJLT, tiJGE};
+    case cdGreaterEqual: return {condition, tiJGE, tiJLT};
+    case cdLessEqual: return {condition, tiJLE, tiJGT};
+    default: return {condition, tiJNE, tiJE};
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/code/InstructionSet.h"
+#include "engine/values/Comparison.h"
 #include "engine/values/TypeSpec.h"
 
 #include <array>
@@ -28,9 +29,6 @@ inline constexpr TVelkarnRegister NoRegister = 0xFFFF;
 
 // What the offset of a stack operand counts from. Any other number counts from the bottom.
 enum TVelkarnScope : int16_t { scBottom = -2, scTop, scModule, scParameters, scLocals };
-
-// The condition of tiINTB.
-enum TVelkarnCondition : int32_t { cdEqual = 0x3000, cdNotEqual, cdLess, cdGreater, cdLessEqual, cdGreaterEqual };
 
 #pragma pack(push, 2)
 struct TVelkarnStackOperand {

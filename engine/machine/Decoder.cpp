@@ -7,19 +7,6 @@ namespace {
 
 constexpr Operand Flags{Area::Registers, FlagsRegister};
 
-// A condition holds when no flag is set that contradicts it, and so also before the first comparison.
-Condition ConditionOf(int32_t code) {
-    switch (code) {
-    case cdEqual: return {NoFlag, EqualFlag};
-    case cdNotEqual: return {LessFlag, GreaterFlag};
-    case cdLess: return {NoFlag, LessFlag};
-    case cdGreater: return {NoFlag, GreaterFlag};
-    case cdLessEqual: return {NoFlag, LessFlag, EqualFlag};
-    case cdGreaterEqual: return {NoFlag, GreaterFlag, EqualFlag};
-    default: return {};
-    }
-}
-
 class Decoder {
 public:
     Decoder(const DecoderInput& input, StepResources& resources) : input_(input), resources_(resources) {}

@@ -7,29 +7,12 @@
 #include "engine/machine/ArgumentPacking.h"
 #include "engine/machine/VirtualMachine.h"
 #include "engine/values/Arithmetic.h"
+#include "engine/values/Comparison.h"
 
 #define INLINE [[gnu::always_inline]]
 
 namespace velkarn {
 namespace {
-
-// A NaN on either side counts as less.
-template <class T>
-CompareFlags Compare(T a, T b) {
-    return CompareFlags(LessFlag - (a >= b) * (LessFlag - EqualFlag) + (a > b) * (GreaterFlag - EqualFlag));
-}
-
-// A long double holds every int exactly. Here a NaN counts as the lesser side.
-CompareFlags CompareWithFloat(long double a, long double b) {
-    return b >= a ? Compare(a, b) : GreaterFlag;
-}
-
-// Most comparisons are decided by the first character, or are of a literal with a variable that was given it.
-CompareFlags CompareTexts(const std::string& a, const std::string& b) {
-    if (a[0] != b[0])
-        return Compare<unsigned char>(a[0], b[0]);
-    return &a == &b ? EqualFlag : Compare(std::string_view(a).compare(b), 0);
-}
 
 [[noreturn, gnu::noinline]] void FailWithoutFrame() {
     throw EVelkarnRuntimeException("There is no call to return from.");
@@ -69,7 +52,7 @@ public:
     INLINE void PopInto()         { R() = std::move(end_[-1]); Drop(1); }
     INLINE void Pop()             { end_ = TVelkarnStack::Drop(end_, machine_.stack_.EndAfterPop(end_, step_->Number)); }
 
-    INLINE void IntToFloat()      { SetFloat(static_cast<double>(IntA())); }
+    INLINE void IntToFloat()      { SetFloat(ToFloat(IntA())); }
     INLINE void NegateInt()       { SetInt(WrappingNegate(IntA())); }
     INLINE void NegateFloat()     { SetFloat(-FloatA()); }
     INLINE void Not()             { SetInt(~IntA()); }
@@ -92,8 +75,8 @@ public:
 
     INLINE void CompareInts()     { SetInt(Compare(IntA(), IntB())); }
     INLINE void CompareFloats()   { SetInt(Compare(FloatA(), FloatB())); }
-    INLINE void CompareIntFloat() { SetInt(CompareWithFloat(IntA(), FloatB())); }
-    INLINE void CompareFloatInt() { SetInt(Compare<long double>(FloatA(), IntB())); }
+    INLINE void CompareIntFloat() { SetInt(CompareIntWithFloat(IntA(), FloatB())); }
+    INLINE void CompareFloatInt() { SetInt(CompareFloatWithInt(FloatA(), IntB())); }
     INLINE void CompareStrings()  { SetInt(CompareTexts(A().StringValue(), B().StringValue())); }
     INLINE void TestFlags()       { SetInt(step_->When.Holds(IntA())); }
     INLINE void TestInts()        { SetInt(step_->When.Holds(Compare(IntA(), IntB()))); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/code/Instruction.h"
+#include "engine/values/Comparison.h"
 #include "engine/values/Value.h"
 
 #include <exception>
@@ -133,28 +134,6 @@ private:
     explicit Address(intptr_t word) : word_(word) {}
 
     intptr_t word_ = 0;
-};
-
-// A comparison sets exactly one of the three. Before the first one none is set.
-enum CompareFlags : uint8_t { NoFlag = 0, EqualFlag = 1, GreaterFlag = 2, LessFlag = 4 };
-
-// The set of flag values for which a condition holds.
-class Condition {
-public:
-    constexpr Condition(std::initializer_list<CompareFlags> accepted = {}) {
-        for (const CompareFlags flags : accepted)
-            bits_ |= 1 << flags;
-    }
-
-    bool Holds(uint32_t flags) const { return bits_ >> flags & 1; }
-    constexpr Condition Negated() const {
-        Condition negated;
-        negated.bits_ = ~bits_;
-        return negated;
-    }
-
-private:
-    uint8_t bits_ = 0;
 };
 
 struct Step;

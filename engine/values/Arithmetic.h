@@ -7,6 +7,11 @@
 
 namespace velkarn {
 
+// An int in an operation with a float, or divided by "/", becomes the nearest double.
+constexpr double ToFloat(int64_t a) {
+    return static_cast<double>(a);
+}
+
 constexpr int64_t WrappingAdd(int64_t a, int64_t b) {
     return uint64_t(a) + uint64_t(b);
 }

@@ -1,8 +1,8 @@
 #include "engine/values/Folding.h"
 
 #include "engine/values/Arithmetic.h"
+#include "engine/values/Comparison.h"
 
-#include <compare>
 #include <optional>
 
 namespace velkarn {
@@ -13,7 +13,7 @@ bool IsNumber(const TVelkarnValue& value) {
 }
 
 double AsFloat(const TVelkarnValue& number) {
-    return number.Is(btInt) ? static_cast<double>(number.IntValue()) : number.FloatValue();
+    return number.Is(btInt) ? ToFloat(number.IntValue()) : number.FloatValue();
 }
 
 std::optional<int64_t> FoldInts(int64_t a, int64_t b, TVelkarnOperation operation) {
@@ -48,13 +48,18 @@ std::optional<double> FoldFloats(double a, double b, TVelkarnOperation operation
     }
 }
 
-std::optional<std::partial_ordering> Order(const TVelkarnValue& a, const TVelkarnValue& b) {
+// The flags that the machine's comparison of the two sets.
+std::optional<CompareFlags> FlagsOf(const TVelkarnValue& a, const TVelkarnValue& b) {
     if (a.Is(btInt) && b.Is(btInt))
-        return a.IntValue() <=> b.IntValue();
-    if (IsNumber(a) && IsNumber(b))
-        return AsFloat(a) <=> AsFloat(b);
+        return Compare(a.IntValue(), b.IntValue());
+    if (a.Is(btInt) && b.Is(btFloat))
+        return CompareIntWithFloat(a.IntValue(), b.FloatValue());
+    if (a.Is(btFloat) && b.Is(btInt))
+        return CompareFloatWithInt(a.FloatValue(), b.IntValue());
+    if (a.Is(btFloat) && b.Is(btFloat))
+        return Compare(a.FloatValue(), b.FloatValue());
     if (a.Is(btString) && b.Is(btString))
-        return a.StringValue() <=> b.StringValue();
+        return CompareTexts(a.StringValue(), b.StringValue());
     return std::nullopt;
 }
 
@@ -82,18 +87,12 @@ bool FoldConstantOperation(TVelkarnValue& a, const TVelkarnValue& b, TVelkarnOpe
 }
 
 bool FoldConstantComparison(TVelkarnValue& a, const TVelkarnValue& b, TVelkarnSymbol comparison) {
-    const std::optional<std::partial_ordering> order = Order(a, b);
-    if (!order)
+    const std::optional<TVelkarnCondition> condition = ConditionCodeOf(comparison);
+    const std::optional<CompareFlags> flags = FlagsOf(a, b);
+    if (!condition || !flags)
         return false;
-    switch (comparison) {
-    case tsLesser: a.SetInt(*order < 0); return true;
-    case tsGreater: a.SetInt(*order > 0); return true;
-    case tsEqual: a.SetInt(*order == 0); return true;
-    case tsGreaterEqual: a.SetInt(*order >= 0); return true;
-    case tsLesserEqual: a.SetInt(*order <= 0); return true;
-    case tsNotEqual: a.SetInt(*order != 0); return true;
-    default: return false;
-    }
+    a.SetInt(ConditionOf(*condition).Holds(*flags));
+    return true;
 }
 
 } // namespace velkarn

@@ -1,3 +1,5 @@
+#include "engine/code/Selection.h"
+#include "engine/values/Folding.h"
 #include "tests/engine/Assembled.h"
 
 #include <cmath>
@@ -111,6 +113,42 @@ TEST_P(Machine, ComparesForTestsAndForJumps) {
         EXPECT_EQ(jumped, holds) << InfoOf(compare.Code()).Name;
     }
     EXPECT_EQ(Run({Instr_INTB(A, 0x3007), Instr_MOVER_ST(A)}), "0");
+}
+
+// Folding a comparison of two constants gives what the machine's comparison and test of the flags give, also for "!=",
+// which no source text can write.
+TEST_P(Machine, ComparesAsFoldingDoes) {
+    const int64_t big = 1LL << 53;
+    const std::vector<TVelkarnValue> numbers = {
+        MakeIntValue(0),         MakeIntValue(-1),      MakeIntValue(big + 1),    MakeIntValue(INT64_MAX),
+        MakeIntValue(INT64_MIN), MakeFloatValue(0.0),   MakeFloatValue(-0.0),     MakeFloatValue(1.5),
+        MakeFloatValue(NAN),     MakeFloatValue(-NAN),  MakeFloatValue(INFINITY), MakeFloatValue(-INFINITY),
+        MakeFloatValue(big),     MakeFloatValue(0x1p63)};
+    const std::vector<TVelkarnValue> texts = {MakeStringValue(""), MakeStringValue("a"), MakeStringValue("ab"),
+                                              MakeStringValue("\xE9"), MakeStringValue(std::string(1, '\0'))};
+    const auto load = [&](const TVelkarnValue& value, TVelkarnRegister target) {
+        if (value.Is(btInt))
+            return Instr_INT(value.IntValue(), target);
+        return value.Is(btFloat) ? Instr_FLT(value.FloatValue(), target)
+                                 : Instr_STRL(Literal(value.StringValue()), target);
+    };
+    for (const auto* values : {&numbers, &texts}) {
+        for (const TVelkarnValue& a : *values) {
+            for (const TVelkarnValue& b : *values) {
+                const std::optional<TVelkarnInstruction> compare =
+                    SelectCompareInstruction(A, B, ValueTypeSpec(a), ValueTypeSpec(b));
+                for (const TVelkarnSymbol symbol :
+                     {tsLesser, tsGreater, tsEqual, tsGreaterEqual, tsLesserEqual, tsNotEqual}) {
+                    TVelkarnValue folded = a;
+                    ASSERT_TRUE(FoldConstantComparison(folded, b, symbol));
+                    EXPECT_EQ(Run({load(a, A), load(b, B), *compare, Instr_INTB(C, *ConditionCodeOf(symbol)),
+                                   Instr_MOVER_ST(C)}),
+                              Describe(folded))
+                        << Describe(a) << " " << SymbolInfos[symbol].Spelling << " " << Describe(b);
+                }
+            }
+        }
+    }
 }
 
 TEST_P(Machine, CopiesAndMovesBetweenRegistersAndTheStack) {

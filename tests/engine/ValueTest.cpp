@@ -2,6 +2,8 @@
 #include "engine/values/Folding.h"
 #include "tests/engine/Describe.h"
 
+#include <cmath>
+
 namespace velkarn {
 namespace {
 
@@ -110,6 +112,13 @@ TEST(Folding, ComparesConstants) {
         {String("ab"), String("abc"), "100011"},
         {String("\xE9"), String("z"), "010101"},
         {String("2"), Int(2), "------"},
+        // As on the machine: a NaN makes floats "less", and an int "greater". An int keeps its exact value.
+        {Float(NAN), Float(NAN), "100011"},
+        {Float(1), Float(NAN), "100011"},
+        {Float(NAN), Int(1), "100011"},
+        {Int(1), Float(NAN), "010101"},
+        {Int((1LL << 53) + 1), Float(1LL << 53), "010101"},
+        {Float(0x1p63), Int(INT64_MAX), "010101"},
     };
     for (const auto& [a, b, expected] : cases) {
         std::string results;
