@@ -29,6 +29,9 @@ TEST_F(CodeShape, OfAModule) {
          "copys %sp(0, 0) %exp1; mover.st %exp1; ret; int.s 0; ret; ret; L2: flt.s 0"},
         {R"(static string A = "a" + "b"; static string B = ""; static float C = 1 / 2; void f() {})",
          "jmp L1; L1: strl.s 'ab'; str.s; flt.s 0.5; jmp -2; ret"},
+        // Each static's value is folded and pushed, and so is a use of it.
+        {"static int A = 2 * 3 + 1; static float F = -(A / 2); static int B = (0.0 / 0 < F) + not A; int c = A * B;",
+         "jmp L1; L1: int.s 7; flt.s -3.5; int.s -7; int -49 %exp1; mover.st %exp1"},
         {"float f(int a, int b) { string t; return a; }",
          "jmp -2; str.s; copys %sp(1, -2) %exp1; castif %exp1 %exp1; pop.s 1; mover.st %exp1; ret; "
          "pop.s 1; flt.s 0; ret"},
