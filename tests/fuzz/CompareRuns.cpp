@@ -1,6 +1,9 @@
-// Checks that random programs do the same with and without the optimizer, and with and without folding.
-//   compare_runs FIRST LAST   tries the programs of those seeds, and stops at the first that fails
-//   compare_runs SEED         prints that program
+// Checks that random programs do the same with and without the optimizer, with and without the machine's folding of
+// steps, and with and without the compiler's folding of constants, which a program with hidden constants keeps from
+// folding anything.
+//   compare_runs FIRST LAST     tries the programs of those seeds, and stops at the first that fails
+//   compare_runs SEED           prints that program
+//   compare_runs SEED hidden    prints it with its constants hidden
 #include "tests/fuzz/RandomProgram.h"
 #include "tests/support/CapturedConsole.h"
 #include "tests/support/TestLibrary.h"
@@ -49,11 +52,14 @@ void RequireSame(const std::string& expected, const std::string& actual, const s
 }
 
 // Returns the number of lines that the program prints.
-size_t Compare(const RandomProgram& program) {
+size_t Compare(uint64_t seed) {
+    const RandomProgram program(seed);
     const std::string plain = OutputOf(program, 0, TVelkarnFolding::Off);
     RequireSame(plain, OutputOf(program, cfOptimize, TVelkarnFolding::Off), "with the optimizer");
-    RequireSame(plain, OutputOf(program, 0, TVelkarnFolding::On), "with folding");
-    RequireSame(plain, OutputOf(program, cfOptimize, TVelkarnFolding::On), "with the optimizer and folding");
+    RequireSame(plain, OutputOf(program, 0, TVelkarnFolding::On), "with steps folded");
+    RequireSame(plain, OutputOf(program, cfOptimize, TVelkarnFolding::On), "with the optimizer and steps folded");
+    const RandomProgram hidden(seed, RandomProgram::Constants::Hidden);
+    RequireSame(plain, OutputOf(hidden, 0, TVelkarnFolding::Off), "with the constants hidden from folding");
     return std::ranges::count(plain, '\n');
 }
 
@@ -61,7 +67,7 @@ void CompareSeeds(uint64_t first, uint64_t last) {
     uint64_t programs = 0, quiet = 0;
     for (uint64_t seed = first; seed <= last; ++seed, ++programs) {
         std::cout << "seed " << seed << ": " << std::flush; // in case it crashes
-        const size_t lines = Compare(RandomProgram(seed));
+        const size_t lines = Compare(seed);
         std::cout << lines << " lines\n";
         quiet += lines < 20;
     }
@@ -74,13 +80,15 @@ void CompareSeeds(uint64_t first, uint64_t last) {
 } // namespace velkarn
 
 int main(int count, char** arguments) try {
-    if (count == 3) {
+    using velkarn::RandomProgram;
+    if (count == 3 && std::string_view(arguments[2]) != "hidden") {
         velkarn::CompareSeeds(std::stoull(arguments[1]), std::stoull(arguments[2]));
-    } else if (count == 2) {
-        const velkarn::RandomProgram program(std::stoull(arguments[1]));
+    } else if (count == 2 || count == 3) {
+        const RandomProgram program(std::stoull(arguments[1]),
+                                    count == 3 ? RandomProgram::Constants::Hidden : RandomProgram::Constants::Folded);
         std::cout << program.Shared << "\n// The main module begins on the next line.\n" << program.Main;
     } else {
-        throw std::runtime_error("Usage: compare_runs FIRST LAST, or compare_runs SEED");
+        throw std::runtime_error("Usage: compare_runs FIRST LAST, or compare_runs SEED [hidden]");
     }
 } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';

@@ -12,8 +12,8 @@ namespace {
 const std::map<std::string_view, std::vector<Form>> Rules = {
     // Ints.
     {"small", {{2, "0"}, {3, "1"}, {3, "2"}, {2, "3"}, {1, "4"}}},
-    {"int constant", {{24, "`small`"}, {4, "-`small`"}, {4, "7"}, {2, "100"}, {1, "true"}, {1, "answer"},
-                      {4, "`huge`"}}},
+    {"int constant", {{24, "`small`"}, {4, "-`small`"}, {8, "`other int`"}, {4, "`huge`"}}},
+    {"other int", {{4, "7"}, {2, "100"}, {1, "true"}, {1, "answer"}}},
     {"huge", {{3, "9007199254740993"}, {1, "-9007199254740993"}, {1, "9007199254740992"}, {1, "4294967296"},
               {1, "9223372036854775807"}, {1, "0x8000000000000000"}, {1, "2147483648"}}},
     {"int leaf", {{12, "`read int`"}, {6, "`int constant`"}, {1, "`write int``crement`"}, {1, "`crement``write int`"}}},
@@ -25,16 +25,23 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
              {6, "`operand int` `int operator` `operand int` `int operator` `operand int`"},
              {6, "`operand int` `division` `divisor`"},
              {2, "`write int` `int operator` `same``crement`"}, {1, "`write int` `int operator` `crement``same`"},
-             {2, "`read int` `int operator` `call int`"}, {1, "`read int` `int operator` `same`"}}},
+             {2, "`read int` `int operator` `call int`"}, {1, "`read int` `int operator` `same`"},
+             {1, "`huge` `int operator` `int constant`"}}},
     {"int operator", {{5, "+"}, {4, "-"}, {3, "*"}, {1, "and"}, {1, "or"}, {1, "xor"}, {1, "\n+"}}},
     {"division", {{2, "div"}, {3, "mod"}, {1, "\nmod"}}},
     {"divisor", {{30, "3"}, {10, "7"}, {5, "-1"}, {30, "(`operand int` or 1)"}, {1, "`operand int`\n"}}},
     {"crement", {{2, "++"}, {1, "--"}}},
 
     // Floats.
-    {"float constant", {{8, "`small`.5"}, {6, "`small`.0"}, {3, "-`small`.25"}, {2, "0.1"}, {1, "`odd float`"}}},
-    {"odd float", {{4, "(0.0 / 0)"}, {1, "(1 / 0)"}, {1, "(-1 / 0)"}, {1, "-0.0"}, {3, "9007199254740992.0"},
-                   {1, "-9007199254740992.0"}, {1, "9223372036854775808.0"}}},
+    {"float constant", {{8, "`halves`"}, {6, "`wholes`"}, {3, "-`quarters`"}, {2, "`const float 0.1`"},
+                        {1, "`odd float`"}}},
+    {"halves", {{2, "0.5"}, {3, "1.5"}, {3, "2.5"}, {2, "3.5"}, {1, "4.5"}}},
+    {"wholes", {{2, "0.0"}, {3, "1.0"}, {3, "2.0"}, {2, "3.0"}, {1, "4.0"}}},
+    {"quarters", {{2, "0.25"}, {3, "1.25"}, {3, "2.25"}, {2, "3.25"}, {1, "4.25"}}},
+    {"odd float", {{4, "(`const float 0.0` / `const int 0`)"}, {1, "(`const int 1` / `const int 0`)"},
+                   {1, "(-`const int 1` / `const int 0`)"}, {1, "-`const float 0.0`"}, {3, "`big float`"},
+                   {1, "-`big float`"}, {1, "`const float 9223372036854775808.0`"}}},
+    {"big float", {{1, "9007199254740992.0"}}},
     {"float leaf", {{12, "`read float`"}, {6, "`float constant`"}, {1, "`write float``crement`"},
                     {1, "`crement``write float`"}}},
     {"float compound", {{8, "(`float`)"}, {2, "- `operand float`"}, {4, "`call float`"}, {1, "`Node`.Weight"}}},
@@ -43,7 +50,7 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
                {4, "`operand int` `float operator` `operand float`"}, {1, "`operand int` / `operand int`"},
                {2, "`operand float` `float operator` `operand int` `float operator` `operand float`"},
                {1, "`write float` `float operator` `same``crement`"},
-               {1, "`read float` `float operator` `call float`"}}},
+               {1, "`read float` `float operator` `call float`"}, {1, "`odd float` `float operator` `operand float`"}}},
     {"float operator", {{4, "+"}, {3, "-"}, {3, "*"}, {1, "/"}}},
     {"number", {{2, "`float`"}, {1, "`int`"}}},
 
@@ -72,10 +79,11 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
                     {4, "`number` `relation` `number`"}, {2, "`read float` `relation` `int constant`"},
                     {1, "`read float` `relation` `huge`"}, {1, "`odd float` `relation` `huge`"},
                     {1, "`operand int` `relation` `odd float`"}, {1, "`odd float` `relation` `operand float`"},
-                    {1, "`near miss`"}, {3, "`text` `relation` `text`"}}},
-    {"near miss", {{1, "9007199254740992.0 `relation` 9007199254740993"},
-                   {1, "-9007199254740992.0 `relation` -9007199254740993"},
-                   {1, "9223372036854775807 `relation` 9223372036854775808.0"}}},
+                    {1, "`near miss`"}, {3, "`text` `relation` `text`"}, {1, "`int constant` `relation` `number`"},
+                    {1, "`float constant` `relation` `int constant`"}}},
+    {"near miss", {{1, "`big float` `relation` `const int 9007199254740993`"},
+                   {1, "-`big float` `relation` -`const int 9007199254740993`"},
+                   {1, "`const int 9223372036854775807` `relation` `const float 9223372036854775808.0`"}}},
     {"condition", {{5, "`comparison`"}, {1, "`int`"}, {1, "`operand int` and 1"}}},
 
     // Statements that hold no others.
@@ -129,7 +137,7 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
               {1, "for (int `name` = `small`;`is fixed int` 0 <= `same`; `same` = `same` - 1) `body`"},
               {1, "for (int `name`;`is fixed int` `same` < (`operand int` and 3); `same`++) `body`"},
               {2, "for (float `name` = `small`;`is fixed float` `same` > 0; `same` = `same` - 1.5) `body`"},
-              {1, "for (float `name`;`is fixed float` `same` < `small`.5; `same`++) `body`"},
+              {1, "for (float `name`;`is fixed float` `same` < `halves`; `same`++) `body`"},
               {1, R"(for (string `name`;`is fixed string` `same` < "aaa"; `same` = `same` + "a") `body`)"},
               {8, "{ int `name`;`is fixed int` for (`loop head`) {\nif (`same`++ > 2) break;\n`statements`} }"},
               {2, "{ int `name`;`is fixed int` for (`loop head`) {\n`statements`if (++`same` > 2) break;\n} }"},
@@ -168,19 +176,29 @@ const std::map<std::string_view, std::vector<Form>> Rules = {
                            "public float `name` = `float constant`;`is plain float`\n"
                            "public string `name` = `string constant`;`is plain string`\n"
                            "public Node `name` = Node.new(`small`, `string constant`);`is plain Node`\n"}}},
-    {"global", {{8, "`declaration`"}, {1, "static int `name` = `int constant`;`is fixed int`"},
-                {1, "static float `name` = `float constant`;`is fixed float`"},
-                {1, "static string `name` = `string constant`;`is fixed string`"}}},
+    {"global", {{8, "`declaration`"}, {1, "static int `name` = `literal int constant`;`is fixed int`"},
+                {1, "static float `name` = `literal float constant`;`is fixed float`"},
+                {1, "static string `name` = `literal string constant`;`is fixed string`"}}},
     {"function body", {{2, "`return`\n"}, {4, "`statements``return`\n"}, {2, "`declaration`\n`statements``return`\n"}}},
     {"entry body", {{1, "`declaration`\n`declaration`\n`round``round``round`"}}},
     {"round", {{1, "fuel = 12;\n`compound`\n`statements``show`\n"}}},
 };
 // clang-format on
 
+// The rules whose forms are constants and nothing else.
+const std::map<std::string_view, std::string_view> ConstantTypes = {
+    {"small", "int"},    {"other int", "int"},  {"huge", "int"},        {"halves", "float"},
+    {"wholes", "float"}, {"quarters", "float"}, {"big float", "float"}, {"string constant", "string"}};
+
 } // namespace
 
 std::span<const Form> FormsOf(std::string_view rule) {
     return Rules.at(rule);
+}
+
+std::optional<std::string_view> ConstantType(std::string_view rule) {
+    const auto type = ConstantTypes.find(rule);
+    return type == ConstantTypes.end() ? std::nullopt : std::optional(type->second);
 }
 
 } // namespace velkarn

@@ -12,6 +12,11 @@ namespace {
 
 constexpr const char* Imports = "loadlibrary \"core.std\", \"core.std.io\", \"test\"\n";
 
+// Through these, constants are hidden from folding.
+constexpr const char* Keepers = "public int keepint(int value) { return value; }\n"
+                                "public float keepfloat(float value) { return value; }\n"
+                                "public string keepstring(string value) { return value; }\n";
+
 // Each role allows the use at its own place in the other list, and those before it.
 constexpr std::string_view Roles[] = {"fixed", "parameter", "loop", "plain"};
 constexpr std::string_view Uses[] = {"read", "count", "write", "plain"};
@@ -41,10 +46,11 @@ struct Function {
 // No expression here draws two random numbers, since the order of the two would be the compiler's choice.
 class Generator {
 public:
-    explicit Generator(uint64_t seed) : random_(seed) {}
+    Generator(uint64_t seed, RandomProgram::Constants constants)
+        : random_(seed), hidesConstants_(constants == RandomProgram::Constants::Hidden) {}
 
     std::string SharedModule() {
-        const std::string head = Imports + ("public int fuel = 12;\n" + Expand("first globals"));
+        const std::string head = Imports + (Keepers + ("public int fuel = 12;\n" + Expand("first globals")));
         return head + Declarations("public ");
     }
 
@@ -131,7 +137,13 @@ private:
         auto form = forms.begin();
         for (size_t ticket = Below(total); ticket >= form->Weight; ++form)
             ticket -= form->Weight;
+        if (const std::optional<std::string_view> type = ConstantType(rule))
+            return Constant(*type, Fill(form->Text));
         return Fill(form->Text);
+    }
+
+    std::string Constant(std::string_view type, const std::string& text) const {
+        return hidesConstants_ && literals_ == 0 ? "keep" + std::string(type) + "(" + text + ")" : text;
     }
 
     std::string Fill(std::string_view form) {
@@ -157,6 +169,16 @@ private:
             const auto [role, type] = SplitWord(rest);
             variables_.push_back({same, type, PlaceOf(role, Roles)});
             return "";
+        }
+        if (word == "const") {
+            const auto [type, text] = SplitWord(rest);
+            return Constant(type, text);
+        }
+        if (word == "literal") {
+            ++literals_;
+            const std::string text = Expand(rest);
+            --literals_;
+            return text;
         }
         if (word == "operand")
             return Nested(expressionDepth_, rest + " leaf", rest + " compound", 2);
@@ -241,6 +263,8 @@ private:
     }
 
     std::mt19937_64 random_;
+    const bool hidesConstants_;
+    size_t literals_ = 0; // how many `literal` holes are open
     size_t names_ = 0;
     std::vector<Variable> variables_; // those in scope
     std::vector<Function> functions_; // those that may be called here
@@ -252,8 +276,8 @@ private:
 
 } // namespace
 
-RandomProgram::RandomProgram(uint64_t seed) {
-    Generator generator(seed);
+RandomProgram::RandomProgram(uint64_t seed, Constants constants) {
+    Generator generator(seed, constants);
     Shared = generator.SharedModule();
     Main = generator.MainModule();
 }

@@ -8,7 +8,11 @@ namespace velkarn {
 
 // Both modules import the libraries of a TestEngine.
 struct RandomProgram {
-    explicit RandomProgram(uint64_t seed);
+    // Hidden passes each constant through a function that gives it back, which keeps the compiler from folding the
+    // operations that it takes part in: the machine does them instead. The program is otherwise the same.
+    enum class Constants { Folded, Hidden };
+
+    explicit RandomProgram(uint64_t seed, Constants constants = Constants::Folded);
 
     static constexpr const char* SharedName = "shared";
 
