@@ -1,9 +1,10 @@
 // Checks that random programs do the same with and without the optimizer, with and without the machine's folding of
 // steps, and with and without the compiler's folding of constants, which a program with hidden constants keeps from
-// folding anything.
+// folding anything; and that the check of compiled code accepts each module that the compiler makes of them.
 //   compare_runs FIRST LAST     tries the programs of those seeds, and stops at the first that fails
 //   compare_runs SEED           prints that program
 //   compare_runs SEED hidden    prints it with its constants hidden
+#include "engine/modules/CodeVerifier.h"
 #include "tests/fuzz/RandomProgram.h"
 #include "tests/support/CapturedConsole.h"
 #include "tests/support/TestLibrary.h"
@@ -25,13 +26,23 @@ bool Try(const auto& run) {
     }
 }
 
-// Throws if the program does not compile or leaves objects behind.
+const TVelkarnModule& Verified(const TVelkarnModule& module, uint32_t flags) {
+    try {
+        VerifyCode(module);
+    } catch (const Exception&) {
+        throw std::runtime_error("the verifier refuses the module " + module.Name +
+                                 (flags & cfOptimize ? " with the optimizer" : " without the optimizer"));
+    }
+    return module;
+}
+
+// Throws if the program does not compile, is refused by the verifier or leaves objects behind.
 std::string OutputOf(const RandomProgram& program, uint32_t flags, TVelkarnFolding folding) {
     const CapturedConsole console;
     {
         TestEngine engine;
-        engine.LoadModuleFromStream(program.Shared, RandomProgram::SharedName, {}, flags);
-        const TVelkarnModule& main = engine.LoadModuleFromStream(program.Main, "main", {}, flags);
+        Verified(engine.LoadModuleFromStream(program.Shared, RandomProgram::SharedName, {}, flags), flags);
+        const TVelkarnModule& main = Verified(engine.LoadModuleFromStream(program.Main, "main", {}, flags), flags);
         if (Try([&] { engine.InstallVirtualMachine(folding); }))
             for (const TVelkarnFunction& function : main.PublicFunctions)
                 Try([&] { function.Call(); });

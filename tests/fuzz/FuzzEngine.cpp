@@ -1,9 +1,16 @@
 #include "tests/fuzz/FuzzEngine.h"
 
 #include "engine/code/InstructionText.h"
+#include "engine/modules/CodeVerifier.h"
+#include "tests/fuzz/ChildRun.h"
 #include "tests/support/ModuleFile.h"
 
 #include <algorithm>
+
+// A report of UBSan's says how the fault was reached, as those of ASan do.
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
 
 namespace velkarn {
 namespace {
@@ -25,6 +32,19 @@ std::string SharedFile() {
     return ModuleFile(module).replace(offsetof(TVelkarnModuleHeader, Hash), Size, Size, '\0');
 }
 
+// Many times what a test script takes, and short enough that endless loops do not hold up the fuzzer for long.
+constexpr std::chrono::seconds RunLimit{1};
+
+// An error of the engine's own is a proper refusal, if it says what is wrong.
+template <class Work>
+void Refusable(const Work& work) {
+    try {
+        work();
+    } catch (const Exception& error) {
+        Require(*error.what(), "the error has a message");
+    }
+}
+
 } // namespace
 
 void Require(bool condition, const char* claim) {
@@ -36,6 +56,14 @@ bool CanBeLoadedFromFile(const TVelkarnModule& module) {
     return std::ranges::all_of(module.HostTypes, [&](const TVelkarnHostObjectType* type) {
         return module.FindHostType(type->ClassName) == type;
     });
+}
+
+void RequireVerified(const TVelkarnModule& module) {
+    try {
+        VerifyCode(module);
+    } catch (const Exception&) {
+        Require(false, "the verifier accepts the code that the compiler makes");
+    }
 }
 
 FuzzEngine::FuzzEngine() {
@@ -85,6 +113,32 @@ void FuzzEngine::RequireGoodModuleRuns() {
     const TVelkarnModule& module = LoadModuleFromStream("public int run() { return 42; }", "good");
     InstallVirtualMachine();
     Require(module.PublicFunctions.front().Call().IntValue() == 42, "a good module runs");
+}
+
+void FuzzEngine::RequireSafeRuns() {
+    RunInChild(
+        [this] {
+            CallEveryFunction();
+            ClearAll();
+            Require(Node::Alive == 0, "no node outlives the engine");
+        },
+        RunLimit);
+}
+
+void FuzzEngine::CallEveryFunction() {
+    for (const TVelkarnFolding folding : {TVelkarnFolding::Off, TVelkarnFolding::On}) {
+        Refusable([&] { InstallVirtualMachine(folding); });
+        if (!VirtualMachine())
+            continue;
+        for (int32_t index = 0; index < ModuleCount(); ++index)
+            for (const TVelkarnFunction& function : GetModule(index).PublicFunctions) {
+                std::vector<TVelkarnValue> arguments;
+                for (const TVelkarnTypeSpec& type : function.Prototype)
+                    arguments.push_back(InitValueFromTypeSpec(type));
+                Refusable([&] { function.Call(std::move(arguments)); });
+            }
+        ReleaseVirtualMachine();
+    }
 }
 
 } // namespace velkarn

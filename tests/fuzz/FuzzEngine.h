@@ -11,6 +11,9 @@ void Require(bool condition, const char* claim);
 // table, and one that the module knows only through another module.
 bool CanBeLoadedFromFile(const TVelkarnModule& module);
 
+// The verifier must accept every module that the compiler makes, whether or not it can be written as a file.
+void RequireVerified(const TVelkarnModule& module);
+
 // It never looks at the disk. It can import "shared", a compiled file, and "circle", which imports "main".
 class FuzzEngine : public TestEngine {
 public:
@@ -24,6 +27,15 @@ public:
 
     // The initialisers of every module that the engine has are run as well.
     void RequireGoodModuleRuns();
+
+    // Installs the machine, and calls each public function of every module with zero, empty or new arguments, once
+    // without folding and once with it. That is done in a child process, since it may never end. An error that the
+    // machine reports is fine, and so is running out of time; a crash, a sanitizer's report or an object that
+    // outlives the engine is a finding.
+    void RequireSafeRuns();
+
+private:
+    void CallEveryFunction();
 };
 
 } // namespace velkarn

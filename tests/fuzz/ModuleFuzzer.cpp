@@ -1,4 +1,4 @@
-// Any compiled-module file is either refused, or gives a module that can be decoded.
+// Any compiled-module file is either refused, or gives a module that can be decoded and run without a crash.
 #include "tests/fuzz/FuzzEngine.h"
 
 using namespace velkarn;
@@ -8,9 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
     if (!file.starts_with(ModuleMagic))
         return 0; // It would be compiled as source.
     FuzzEngine engine;
-    if (const TVelkarnModule* module = engine.TryLoad(file))
+    if (const TVelkarnModule* module = engine.TryLoad(file)) {
         engine.Decode(*module);
-    else
+        engine.RequireSafeRuns();
+    } else {
         engine.RequireGoodModuleRuns();
+    }
     return 0;
 }

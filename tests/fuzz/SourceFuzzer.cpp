@@ -1,4 +1,5 @@
-// Any text is either refused, or gives a module that can be optimised, decoded, written as a file and loaded again.
+// Any text is either refused, or gives a module that can be optimised, verified, decoded, written as a file and loaded
+// again.
 #include "tests/fuzz/FuzzEngine.h"
 #include "tests/support/ModuleFile.h"
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
         return 0;
     }
     for (TVelkarnModule* module : {plain, &engine.LoadModuleFromStream(source, "optimised")}) {
+        RequireVerified(*module);
         engine.Decode(*module);
         if (!CanBeLoadedFromFile(*module))
             continue;

@@ -30,13 +30,16 @@ public:
     void AddScript(const std::string& source) {
         sources_.insert(source);
         AddFormats(source);
-        FuzzEngine engine;
-        if (TVelkarnModule* module = engine.TryLoad(source); module && CanBeLoadedFromFile(*module)) {
-            // Changes to a compressed body seldom get past zlib, so one such file is enough.
-            if (modules_.empty())
-                modules_.insert(ModuleFile(*module));
-            module->Compress = false;
-            modules_.insert(ModuleFile(*module));
+        // Code as the compiler leaves it has other shapes than optimised code.
+        for (const uint32_t flags : {0u, uint32_t{cfOptimize}}) {
+            FuzzEngine engine;
+            if (TVelkarnModule* module = engine.TryLoad(source, flags); module && CanBeLoadedFromFile(*module)) {
+                // Changes to a compressed body seldom get past zlib, so one such file is enough.
+                if (modules_.empty())
+                    AddModule(ModuleFile(*module));
+                module->Compress = false;
+                AddModule(ModuleFile(*module));
+            }
         }
     }
 
@@ -47,6 +50,12 @@ public:
     }
 
 private:
+    // The loader must accept each one, or the fuzzer would start from files that never reach the machine.
+    void AddModule(std::string file) {
+        Require(FuzzEngine().TryLoad(file), "the loader accepts each file that is made of a script");
+        modules_.insert(std::move(file));
+    }
+
     void AddFormats(const std::string& source) {
         std::istringstream stream(source);
         for (std::string piece; std::getline(stream, piece, '"');)
