@@ -1,6 +1,6 @@
 // The proof is an abstract run of the code: each register and stack entry holds a kind in place of a value, and the
 // kinds at a point are the least that cover every way to reach it. Functions are summed up by the kinds of their
-// parameters and of their result, and the module's globals by the kinds that the initialisation code leaves; all of
+// parameters and of their result, and the module's globals by the kinds that the code leaves in them; all of
 // these start as "nothing yet" and only ever grow, until another round changes nothing. A check that fails on the way
 // fails for good, since the kinds that it saw can only grow.
 #include "engine/modules/CodeVerifier.h"
@@ -278,8 +278,8 @@ private:
         return joined != std::exchange(globals[index], joined);
     }
 
-    // The globals are what the initialisation code leaves, and the finished ones below each call that it makes: the
-    // function that it calls can use those, and no others.
+    // A global holds what the initialisation code leaves, what it has finished below each call that it makes (the
+    // function called can use those, and no others), and what functions write into it.
     void ShowGlobals(const State& state, size_t from, size_t end) {
         for (size_t index = from; index < end; ++index)
             globalsChanged_ |= JoinGlobal(globals_, index, At(state, index));
@@ -287,8 +287,6 @@ private:
 
     void CheckSummaries() {
         Require(exitDepth_.has_value() && highestGlobal_ < *exitDepth_);
-        for (size_t index = 0; index < written_.size(); ++index)
-            Require(kinds_.Serves(written_[index], Global(index)));
         for (const TVelkarnFunction& function : module_.PublicFunctions)
             if (!function.ReturnTypes.empty())
                 Require(kinds_.Serves(functions_.at(function.EntryIndex)->Result, kinds_.Of(function.ReturnTypes[0])));
@@ -346,10 +344,12 @@ private:
             State& known = place->second;
             Require(known.Stack.size() == state.Stack.size());
             bool changed = false;
-            for (const auto part : {&State::Registers, &State::Stack})
-                for (size_t at = 0; at < (known.*part).size(); ++at)
-                    changed |= (known.*part)[at] !=
-                               std::exchange((known.*part)[at], kinds_.Join((known.*part)[at], (state.*part)[at]));
+            for (const auto part : {&State::Registers, &State::Stack}) {
+                for (size_t at = 0; at < (known.*part).size(); ++at) {
+                    const Kind joined = kinds_.Join((known.*part)[at], (state.*part)[at]);
+                    changed |= joined != std::exchange((known.*part)[at], joined);
+                }
+            }
             if (state.Touched > known.Touched) {
                 known.Touched = state.Touched;
                 changed = true;
@@ -627,11 +627,10 @@ private:
         case tiCALL: {
             const int32_t parameterCount = instruction.Operand<int32_t>(3);
             const uint16_t resultCount = instruction.Operand<uint16_t>(2);
-            Require(resultCount <= 1 && parameterCount >= 0);
+            Require(resultCount <= 1 && parameterCount >= 0 && parameterCount <= Pushed(state));
             Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
             if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
                 callee.Callers.push_back(context_);
-            Require(parameterCount <= Pushed(state));
             const size_t first = state.Stack.size() - parameterCount;
             for (size_t index = 0; index < size_t(parameterCount); ++index)
                 JoinParameter(callee, index, At(state, first + index));
@@ -826,8 +825,8 @@ private:
         }
     }
 
-    // An entry of this function's, or of the initialisation code's, takes the new kind; a global or a foreign
-    // variable must keep the one it has.
+    // An entry of this function's, or of the initialisation code's, takes the new kind; a global may hold this kind
+    // from now on, and a foreign variable must keep the one that its module declares.
     void Write(const Place& place, Kind kind, State& state) {
         switch (place.Where) {
         case Place::Entry:
@@ -839,6 +838,7 @@ private:
         case Place::Global:
             if (JoinGlobal(written_, place.Index, kind))
                 Enqueue(*initialisation_);
+            globalsChanged_ |= JoinGlobal(globals_, place.Index, kind);
             return;
         case Place::Foreign: Require(kinds_.Serves(kind, place.Fixed)); return;
         default: return;

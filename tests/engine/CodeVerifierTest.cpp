@@ -136,6 +136,17 @@ TEST_F(Verifier, RefusesPathsThatLeaveAFunctionOtherwiseThanByReturning) {
               Accepted);
 }
 
+// A loop that gives a string local an int on its first round, which the call of the next round would read as a string.
+TEST_F(Verifier, FollowsEveryWayIntoALoop) {
+    const auto loop = [&](TVelkarnInstruction store) {
+        return CheckFunction({Instr_STR_S(), Instr_INT(0, A), Instr_INT(2, B), Instr_CMPI(A, B), Instr_JGE(13),
+                              Instr_INT_S(0), Instr_COPYS_ST(Entry(scLocals, 0)), Instr_XCALL(&length), Instr_MOVEST(C),
+                              store, Instr_INCI(A), Instr_JMP(4), Instr_POP_S(1), Instr_RET()});
+    };
+    EXPECT_EQ(loop(Instr_CLR(C)), Accepted);
+    EXPECT_EQ(loop(Instr_MOVER_S(C, Entry(scLocals, 0))), Refused);
+}
+
 // Deep stacks where many paths meet.
 TEST_F(Verifier, RefusesCodeWhoseProofWouldTakeTooLong) {
     TVelkarnInstructionArray code(20'000, Instr_INT_S(1));
@@ -163,6 +174,7 @@ TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
          {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_INT_S(2), Instr_CALL(1, 1, 1, 2), Instr_POP_S(2), Instr_RET()}},
         {"no result where there is one",
          {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_INT_S(2), Instr_CALL(1, 1, 0, 1), Instr_POP_S(1), Instr_RET()}},
+        {"two billion parameters", {Instr_INT_S(2), Instr_CALL(1, 1, 1, INT32_MAX), Instr_RET()}},
         {"a register that the call does not keep",
          {Instr_INT(1, C), Instr_INT_S(2), Instr_CALL(1, B, 1, 1), Instr_POP_S(1), Instr_INCI(C), Instr_RET()}},
     };
