@@ -189,6 +189,7 @@ struct Place {
     enum Where { Register, Entry, Global, Foreign } Where;
     int64_t Index = 0;
     Kind Fixed = kAnything; // of a foreign variable, whose type its module declares
+    bool IsReadOnly = false;
 };
 
 class CodeVerifier {
@@ -221,6 +222,11 @@ public:
         initialisation_ = &contexts_.emplace_back();
         initialisation_->IsInitialisation = true;
         Enqueue(*initialisation_);
+        // Other modules may store anything of its type into a public variable.
+        for (const TVelkarnVariable& variable : module_.PublicValues) {
+            Require(variable.Index >= 0 && size_t(variable.Index) < code_.size());
+            JoinGlobal(globals_, variable.Index, kinds_.Of(variable.VariableType));
+        }
         for (const TVelkarnFunction& function : module_.PublicFunctions) {
             Context& context =
                 ContextFor(function.EntryIndex, function.Prototype.size(), !function.ReturnTypes.empty());
@@ -788,7 +794,8 @@ private:
         int64_t index = 0;
         switch (operand.Scope) {
         case scModule:
-            Require(operand.Offset >= 0);
+            // Each global is pushed by an instruction of its own.
+            Require(operand.Offset >= 0 && size_t(operand.Offset) < code_.size());
             if (!context_->IsInitialisation) {
                 if (!std::exchange(context_->ReadsGlobals, true))
                     readers_.push_back(context_);
@@ -813,7 +820,7 @@ private:
     Place StaticPlace(TVelkarnStaticOperand operand) {
         const auto found = foreignVariables_.find({operand.Module, operand.Offset});
         Require(found != foreignVariables_.end());
-        return {Place::Foreign, operand.Offset, kinds_.Of(found->second->VariableType)};
+        return {Place::Foreign, operand.Offset, kinds_.Of(found->second->VariableType), found->second->Static};
     }
 
     Kind Read(const Place& place, const State& state) const {
@@ -840,7 +847,7 @@ private:
                 Enqueue(*initialisation_);
             globalsChanged_ |= JoinGlobal(globals_, place.Index, kind);
             return;
-        case Place::Foreign: Require(kinds_.Serves(kind, place.Fixed)); return;
+        case Place::Foreign: Require(!place.IsReadOnly && kinds_.Serves(kind, place.Fixed)); return;
         default: return;
         }
     }

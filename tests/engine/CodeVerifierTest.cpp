@@ -214,6 +214,17 @@ TEST_F(Verifier, HoldsTheGlobalsToTheKindsThatTheirInitialisersLeave) {
     variable.Index = 1;
     variable.VariableType = BuiltInTypeSpec(btString);
     EXPECT_EQ(ErrorOf([&] { VerifyCode(*module_); }), Refused);
+
+    // Another module may store any node into a public variable of that type, though this one stores a leaf.
+    const TVelkarnHostObjectType& leaf = *test.FindHostType("Leaf");
+    const TVelkarnFieldID shade = *leaf.HasFieldID("SHADE");
+    EXPECT_EQ(Check({Instr_EXT_S(&leaf), Instr_JMP(-2), Instr_COPYS(Entry(scModule, 0), A), Instr_XFGET(shade, A, B),
+                     Instr_RET()},
+                    {{2}}),
+              Accepted);
+    TVelkarnVariable& node = module_->PublicValues.emplace_back(*module_, "N");
+    node.VariableType = ExtTypeSpec(this->node);
+    EXPECT_EQ(ErrorOf([&] { VerifyCode(*module_); }), Refused);
 }
 
 TEST_F(Verifier, HoldsListsToTheBlocksThatTheyArePassedIn) {
