@@ -186,7 +186,7 @@ struct Context {
 
 // Where an operand's value lies.
 struct Place {
-    enum Where { Register, Entry, Global, Foreign } Where;
+    enum Where { Entry, Global, Foreign } Where;
     int64_t Index = 0;
     Kind Fixed = kAnything; // of a foreign variable, whose type its module declares
     bool IsReadOnly = false;
@@ -803,8 +803,8 @@ private:
         case Place::Entry: return At(state, place.Index);
         case Place::Global: return Global(place.Index);
         case Place::Foreign: return place.Fixed;
-        default: return kAnything;
         }
+        return kAnything;
     }
 
     // An entry of this function's, or of the initialisation code's, takes the new kind; a global may hold this kind
@@ -823,7 +823,6 @@ private:
             globalsChanged_ |= JoinGlobal(globals_, place.Index, kind);
             return;
         case Place::Foreign: Require(!place.IsReadOnly && kinds_.Serves(kind, place.Fixed)); return;
-        default: return;
         }
     }
 
