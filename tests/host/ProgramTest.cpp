@@ -161,6 +161,10 @@ TEST_F(ProgramTest, UsesACompiledFileOnlyWhileItIsCurrentAndWhole) {
 
     Write("main.vss.vsb", file.substr(0, file.size() - 20));
     EXPECT_EQ(Play(Printing("source")), Outcome{"source\n"});
+    // Whole, but with a return that jumps out of the code instead.
+    module.Instructions.Records().back() = velkarn::Instr_JMP(5000);
+    Write("main.vss.vsb", ModuleFile(module));
+    EXPECT_EQ(Play(Printing("source")), Outcome{"source\n"});
     fs::remove("main.vss");
     ExpectFailure(Run("./skyvale main.vss"), "EVelkarnVerificationException", "");
 }
