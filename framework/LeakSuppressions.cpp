@@ -1,8 +1,10 @@
 // Keeps LeakSanitizer's reports to our own leaks. Only sanitized programs contain this file.
 
-// Xlib never frees its locale and input-method tables.
+// Xlib never frees its locale and input-method tables. SDL_image's XCF decoder never frees its lists of offsets and
+// colours, and its frames have no names to suppress them by.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libX11.so\n";
+    return "leak:libX11.so\n"
+           "leak:libSDL_image-1.2.so\n";
 }
 
 extern "C" const char* __lsan_default_options() {

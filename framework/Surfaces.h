@@ -5,13 +5,20 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <limits>
 
 namespace skyvale {
 
 using Surface = Owned<SDL_Surface, SDL_FreeSurface>;
 
-// SDL makes no wider surface, because it counts the bytes of a row in 16 bits.
-constexpr int MaxSurfaceWidth = 16383;
+// SDL makes no wider surface, because it counts the bytes of a row in 16 bits, and no higher one.
+constexpr int MaxSurfaceWidth = 16383, MaxSurfaceHeight = 65535;
+
+// Whether SDL can make an RGBA surface of that size, which every texture needs: it takes no more than 2 GiB.
+constexpr bool FitsRGBASurface(std::int64_t width, std::int64_t height) {
+    return width >= 1 && width <= MaxSurfaceWidth && height >= 1 && height <= MaxSurfaceHeight &&
+           4 * width * height <= std::numeric_limits<std::int32_t>::max();
+}
 
 // A copy with the bytes R, G, B, A in each pixel, transparent where the source has its colour key. Throws when
 // there is no room for it.
