@@ -28,7 +28,7 @@ inline std::string Asset(const std::string& path, std::string_view bytes) {
     return Asset(path);
 }
 
-// Each image is 16 x 16, with a red and a green quarter above a blue and a white one.
+// Each image called quarters is 16 x 16, with a red and a green quarter above a blue and a white one.
 inline std::string ImagePath(const std::string& name) {
     return SKYVALE_SOURCE_DIR "/tests/framework/images/" + name;
 }

@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(SpriteTest, ReadsEveryFormatAndHidesAColorInIt) {
-    for (const std::string format : {"bmp", "jpg", "png", "gif", "tga", "ppm", "pcx", "xpm"}) {
+    for (const std::string format :
+         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "lbm", "ico", "cur", "xv"}) {
         SCOPED_TRACE(format);
         ASSERT_TRUE(sprite_.LoadFromFile(Image("quarters." + format)));
         const Bitmap frame = Drawing(sprite_);
@@ -192,6 +193,7 @@ TEST_F(SpriteTest, SurvivesMissingAndDamagedFiles) {
                                  Asset("empty.png", ""),
                                  Asset("endless.gif", gif.substr(0, 30)),
                                  Asset("wide.gif", std::string(gif).replace(38, 2, "\xFF\xFF")),
+                                 Asset("tall.gif", std::string(gif).replace(38, 4, "\xFF\x3F\xFF\xFF")),
                                  Asset("narrow.xpm", R"(/* XPM */ "64 1 1 1", "a c #FF0000", "aa")"),
                                  Asset("typo.xpm", R"(/* XPM */ "2 1 1 1", "a c #FF0000", "ab")"),
                                  Asset("text.tga", "no image")};
@@ -216,6 +218,7 @@ TEST_F(SpriteTest, SurvivesMissingAndDamagedFiles) {
     EXPECT_THAT(log,
                 HasSubstr("File not found: " + (platform::ExecutablePath().parent_path() / "missing.png").string()));
     EXPECT_THAT(log, testing::ContainsRegex("Could not load [^\n]*empty.png"));
+    EXPECT_THAT(log, testing::ContainsRegex("Could not load [^\n]*tall.gif: The GIF file is damaged"));
     EXPECT_THAT(log, testing::ContainsRegex("TsvSprite[0-9]+ @ Filename: [^\n]*text.tga is Null\n"));
 }
 

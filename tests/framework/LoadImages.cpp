@@ -1,0 +1,16 @@
+// Loads each image file that it is given as a sprite does, makes the copy that its texture would be made of, and
+// prints a line for each: its size, or "refused". A fault in a decoder ends it early, so a test runs it apart.
+#include "framework/ImageFiles.h"
+
+#include <cstdio>
+
+int main(int count, char** paths) {
+    for (int i = 1; i < count; i++) {
+        const skyvale::Surface image = skyvale::LoadSurface(paths[i]);
+        if (image)
+            std::printf("%dx%d\n", skyvale::CopyAsRGBA(*image)->w, image->h);
+        else
+            std::printf("refused\n");
+        std::fflush(stdout);
+    }
+}
