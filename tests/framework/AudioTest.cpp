@@ -193,6 +193,7 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         {"tone.flac", sample("tone.flac"), No, Yes, 0},
         {"tone.mp3", sample("tone.mp3"), No, Yes, 0},
         {"tone.mid", MIDI(), No, Yes, 0},
+        {"cut.mid", MIDI().substr(0, 30), No, Yes, 0}, // The mixer plays what it can of the note.
         {"tone.mod", Module(), No, Yes, 0},
     };
     // Every file holds eight half waves at least.
