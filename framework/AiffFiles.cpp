@@ -68,7 +68,7 @@ std::optional<std::string> Check8SVX(std::string_view file) {
 } // namespace
 
 std::optional<std::string> CheckForm(std::string_view file) {
-    const std::string_view kind = file.substr(0, 12).substr(8);
+    const std::string_view kind = FileKind(file);
     if (kind == "AIFF")
         return CheckAIFF(file);
     if (kind == "8SVX")

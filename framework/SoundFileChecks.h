@@ -19,6 +19,11 @@ inline bool Holds(std::string_view bytes, std::uint64_t offset, std::uint64_t co
     return offset <= bytes.size() && count <= bytes.size() - offset;
 }
 
+// The four bytes after a RIFF or IFF file's size, which say what kind of file it is.
+inline std::string_view FileKind(std::string_view file) {
+    return file.size() >= 12 ? file.substr(8, 4) : std::string_view();
+}
+
 // Lower rates crash the mixer's converter or corrupt the heap; higher ones leave a sound of a few samples.
 bool IsPlayableRate(double rate);
 

@@ -48,7 +48,8 @@ bool IsPlainFormat(std::string_view format, std::string_view samples) {
     if (!IsPlayableLayout(channels) || !IsPlayableRate(rate))
         return false;
     switch (encoding) {
-    case PCM: return (bits == 8 || bits == 16) && align == channels * bits / 8;
+    case PCM: // Both readers make the block align of the channels and the bits, whatever the file says.
+        return bits == 8 || bits == 16;
     case MSADPCM: return bits == 4 && IsPlainMSADPCM(format, channels, align);
     case IMAADPCM: return bits == 4 && IsPlainIMAADPCM(format, channels, align, samples);
     default: // Neither reader knows another encoding.
@@ -60,7 +61,7 @@ bool IsPlainFormat(std::string_view format, std::string_view samples) {
 
 std::optional<std::string> CheckWave(std::string_view file) {
     constexpr bool LowFirst = true;
-    if (!file.starts_with("RIFF") || file.substr(0, 12).substr(8) != "WAVE")
+    if (!file.starts_with("RIFF") || FileKind(file) != "WAVE")
         return std::nullopt;
     const auto chunks = FindChunks<2>(file, LowFirst, {"fmt ", "data"});
     if (!chunks || !IsPlainFormat((*chunks)[0], (*chunks)[1]))

@@ -173,6 +173,7 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         {"junk.wav", Wave({}, Square(10 << 8), RiffChunk("JUNK", "junk")), Yes, Yes, 10 << 8},
         {"padded.wav", Wave({}, Square(11 << 8), RiffChunk("LIST", "INFOx") + '\0'), Yes, Yes, 11 << 8},
         {"unpadded.wav", Wave({}, Square(12 << 8), RiffChunk("LIST", "INFOx")), Yes, Yes, 12 << 8},
+        {"no-block-align.wav", Wave({.Align = 0}, Square(27 << 8)), Yes, Yes, 27 << 8},
         {"samples-first.wav", RiffChunk("RIFF", "WAVE" + RiffChunk("data", Square(13 << 8)) + WaveFormatChunk({})), Yes,
          Yes, 13 << 8},
         {"ms-adpcm.wav", ADPCM{14 << 8}.MS(), Yes, No, 14 << 8},
