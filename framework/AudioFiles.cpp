@@ -1,79 +1,45 @@
-// SDL_mixer crashes or hangs on WAV files that are not laid out as it expects, so they are looked at before it sees
-// them.
+// The mixer decodes what `PrepareSoundFile` gives it, from memory: what it decodes is what was checked.
 #include "framework/AudioFiles.h"
 
 #include "framework/Assets.h"
-#include "framework/Owned.h"
+#include "framework/SoundFiles.h"
 #include "platform/Files.h"
-
-#include <cstring>
 
 namespace skyvale {
 
 namespace {
 
-constexpr std::size_t FileHeaderSize = 12, ChunkHeaderSize = 8, FormatSize = 16;
-constexpr std::uint32_t LowestRate = 1000, HighestRate = 768000;
+constexpr std::size_t ShortestFile = 12;
 
-template <typename Number>
-Number NumberAt(std::string_view bytes, std::size_t offset) {
-    Number number;
-    std::memcpy(&number, bytes.data() + offset, sizeof number);
-    return number;
-}
-
-bool IsPlausibleFormat(std::string_view format) {
-    if (format.size() < FormatSize)
-        return false;
-    const auto channels = NumberAt<std::uint16_t>(format, 2);
-    const auto rate = NumberAt<std::uint32_t>(format, 4);
-    return channels >= 1 && channels <= 8 && rate >= LowestRate && rate <= HighestRate;
-}
-
-// Walks the chunks as SDL does, with no padding between them: lists, the format, anything, and the samples.
-bool IsPlainWAV(std::string_view chunks) {
-    bool hasFormat = false;
-    while (chunks.size() >= ChunkHeaderSize) {
-        const std::string_view name = chunks.substr(0, 4);
-        const auto size = NumberAt<std::uint32_t>(chunks, 4);
-        chunks.remove_prefix(ChunkHeaderSize);
-        if (size > chunks.size())
-            return false;
-        if (hasFormat && name == "data")
-            return true;
-        if (!hasFormat && name != "LIST" && name != "fact") {
-            if (name != "fmt " || !IsPlausibleFormat(chunks.substr(0, size)))
-                return false;
-            hasFormat = true;
-        }
-        chunks.remove_prefix(size);
-    }
-    return false;
-}
-
-// The file as a stream that is safe to decode, or null with SDL's error set.
-SDL_RWops* OpenChecked(const char* path) {
-    const std::string bytes = platform::ReadFile(path).value_or("");
-    if (bytes.size() < FileHeaderSize)
+// The bytes for the mixer, or null with SDL's error set.
+std::shared_ptr<const std::string> ReadChecked(const char* path) {
+    std::optional<std::string> file = platform::ReadFile(path);
+    if (!file || file->size() < ShortestFile) {
         SDL_SetError("The file is too short");
-    else if ((bytes.starts_with("RIFF") || bytes.starts_with("WAVE")) &&
-             !IsPlainWAV(std::string_view(bytes).substr(FileHeaderSize)))
-        SDL_SetError("The file is damaged, or no plain WAV file");
-    else
-        return SDL_RWFromFile(path, "rb");
-    return nullptr;
+        return nullptr;
+    }
+    MixerInput input = PrepareSoundFile(std::move(*file));
+    if (!input.Damage.empty()) {
+        SDL_SetError("%s", input.Damage.c_str());
+        return nullptr;
+    }
+    return std::make_shared<const std::string>(std::move(input.Bytes));
 }
 
-// `decode` takes the stream over.
+SDL_RWops* Stream(const std::string& bytes) {
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// `decode` gets the bytes, which it may keep for as long as it needs them.
 template <typename Audio, typename Decode>
 Audio LoadAudio(const std::string& fileName, Decode decode) {
     if (!ActiveMixer()) {
         FindAsset(fileName); // Nothing can be decoded, but a wrong name is still worth its line in the log.
         return nullptr;
     }
-    return LoadAsset(fileName, [&](const char* path) {
-        SDL_RWops* stream = OpenChecked(path);
-        return Audio(stream ? decode(stream) : nullptr);
+    return LoadAsset(fileName, [&](const char* path) -> Audio {
+        const std::shared_ptr<const std::string> bytes = ReadChecked(path);
+        return bytes ? decode(bytes) : nullptr;
     });
 }
 
@@ -81,13 +47,19 @@ Audio LoadAudio(const std::string& fileName, Decode decode) {
 
 Track LoadTrack(const std::string& fileName) {
     // The contents decide the format. Going by the name, SDL_mixer takes anything for an MP3 or a MIDI file.
-    return LoadAudio<Owned<Mix_Music, Mix_FreeMusic>>(
-        fileName, [](SDL_RWops* stream) { return Mix_LoadMUSType_RW(stream, MUS_NONE, true); });
+    return LoadAudio<Track>(fileName, [](std::shared_ptr<const std::string> bytes) -> Track {
+        Mix_Music* music = Mix_LoadMUSType_RW(Stream(*bytes), MUS_NONE, true);
+        if (!music)
+            return nullptr;
+        return Track(music, [bytes = std::move(bytes)](Mix_Music* played) { Mix_FreeMusic(played); });
+    });
 }
 
 Chunk LoadChunk(const std::string& fileName) {
-    return LoadAudio<Owned<Mix_Chunk, Mix_FreeChunk>>(fileName,
-                                                      [](SDL_RWops* stream) { return Mix_LoadWAV_RW(stream, true); });
+    return LoadAudio<Chunk>(fileName, [](const std::shared_ptr<const std::string>& bytes) -> Chunk {
+        Mix_Chunk* sound = Mix_LoadWAV_RW(Stream(*bytes), true); // Decoded whole, so the bytes can go.
+        return sound ? Chunk(sound, Mix_FreeChunk) : nullptr;
+    });
 }
 
 } // namespace skyvale

@@ -7,7 +7,8 @@
 
 namespace skyvale {
 
-// The asset, ready to play. Null without a sound device, and when the log says why.
+// The asset, ready to play. Null without a sound device, and when the log says why. A piece of music keeps the bytes of
+// its file in memory for as long as it lives.
 Track LoadTrack(const std::string& fileName);
 Chunk LoadChunk(const std::string& fileName);
 

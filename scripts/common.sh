@@ -13,6 +13,9 @@ test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}
 bench_packages=(python3 lua5.4 love "${font_packages[@]}" "${display_packages[@]}")
 fuzz_packages=(clang libclang-rt-dev)
 format_packages=(clang-format)
+# Only to make the compressed sounds in tests/framework/sounds again, each with
+# sox -n -r 22050 -c 1 tone.ogg synth 0.2 square 110 vol 0.12
+sound_tool_packages=(sox libsox-fmt-mp3)
 
 # install_packages NAME...: installs those that are missing.
 install_packages() {

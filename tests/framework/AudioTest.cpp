@@ -4,6 +4,7 @@
 #include "tests/framework/Fixtures.h"
 #include "tests/support/AudioRecording.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SoundFiles.h"
 
 #include <cmath>
 
@@ -136,7 +137,6 @@ TEST_F(AudioTest, SurvivesMissingAndDamagedFiles) {
                                  Asset("empty.ogg", ""),
                                  Asset("text.mp3", "no audio at all"),
                                  Asset("cut.wav", tone.substr(0, 38)),
-                                 Asset("junk.wav", std::string(tone).insert(12, "JUNK" + BytesOf(4, 4) + "junk")),
                                  Asset("channels.wav", std::string(tone).replace(22, 2, BytesOf(0, 2))),
                                  Asset("rate.wav", std::string(tone).replace(24, 4, BytesOf(0, 4)))};
     for (const std::string& name : names) {
@@ -151,6 +151,80 @@ TEST_F(AudioTest, SurvivesMissingAndDamagedFiles) {
     const std::string log = FinalLog();
     for (const std::string& name : names)
         EXPECT_THAT(log, HasSubstr(name));
+}
+
+// Each plays as a sound, as music or as both, as the mixer can. Those with a level play a square wave of it.
+TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
+    using namespace sounds;
+    const auto sample = [](const std::string& name) {
+        return platform::ReadFile(SKYVALE_SOURCE_DIR "/tests/framework/sounds/" + name).value_or("");
+    };
+    constexpr bool Yes = true, No = false;
+    const struct {
+        std::string Name, Bytes;
+        bool Sound, Music;
+        int Level;
+    } files[] = {
+        {"8-bit.wav", PCM(5 << 8, 1, 8), Yes, Yes, 5 << 8},
+        {"16-bit.wav", PCM(6 << 8), Yes, Yes, 6 << 8},
+        {"8-bit-stereo.wav", PCM(7 << 8, 2, 8), Yes, Yes, 7 << 8},
+        {"16-bit-stereo.wav", PCM(8 << 8, 2), Yes, Yes, 8 << 8},
+        {"16-bit-surround.wav", PCM(9 << 8, 6), Yes, Yes, 9 << 8},
+        {"junk.wav", Wave({}, Square(10 << 8), RiffChunk("JUNK", "junk")), Yes, Yes, 10 << 8},
+        {"padded.wav", Wave({}, Square(11 << 8), RiffChunk("LIST", "INFOx") + '\0'), Yes, Yes, 11 << 8},
+        {"unpadded.wav", Wave({}, Square(12 << 8), RiffChunk("LIST", "INFOx")), Yes, Yes, 12 << 8},
+        {"no-block-align.wav", Wave({.Align = 0}, Square(27 << 8)), Yes, Yes, 27 << 8},
+        {"samples-first.wav", RiffChunk("RIFF", "WAVE" + RiffChunk("data", Square(13 << 8)) + WaveFormatChunk({})), Yes,
+         Yes, 13 << 8},
+        {"ms-adpcm.wav", ADPCM{14 << 8}.MS(), Yes, No, 14 << 8},
+        {"ms-adpcm-stereo.wav", ADPCM{15 << 8, 2}.MS(), Yes, No, 15 << 8},
+        {"ima-adpcm.wav", ADPCM{16 << 8}.IMA(), Yes, No, 16 << 8},
+        {"ima-adpcm-stereo.wav", ADPCM{17 << 8, 2}.IMA(), Yes, No, 17 << 8},
+        {"16-bit.aiff", AIFF{18 << 8}.File(), Yes, Yes, 18 << 8},
+        {"8-bit-stereo.aiff", AIFF{19 << 8, 2, 8}.File(), Yes, Yes, 19 << 8},
+        {"padded.aiff", AIFF{.Level = 20 << 8, .Before = IffChunk("ANNO", "odd")}.File(), Yes, Yes, 20 << 8},
+        {"voice.8svx", EightSVX(21 << 8), Yes, No, 21 << 8},
+        {"oldest.voc", Voc({VocSamples(22 << 8), {2, Square(22 << 8, 1, 8)}, {5, "text"}}), Yes, No, 22 << 8},
+        {"new-8-bit.voc", Voc({VocNewSamples(23 << 8, Rate, 8, 1, 0)}), Yes, No, 23 << 8},
+        {"new-16-bit-stereo.voc", Voc({{6, BytesOf(1, 2)}, VocNewSamples(24 << 8, Rate, 16, 2), {7, ""}}), Yes, No,
+         24 << 8},
+        {"extended.voc", Voc({VocExtension(), {1, std::string(2, '\0') + Square(25 << 8, 2, 8)}}), Yes, No, 25 << 8},
+        {"silence.voc", Voc({VocSamples(26 << 8), {3, BytesOf(Frames - 1, 2) + RateCode(Rate)}}), Yes, No, 26 << 8},
+        {"tone.ogg", sample("tone.ogg"), Yes, Yes, 0},
+        {"tone.flac", sample("tone.flac"), No, Yes, 0},
+        {"tone.mp3", sample("tone.mp3"), No, Yes, 0},
+        {"tone.mid", MIDI(), No, Yes, 0},
+        {"cut.mid", MIDI().substr(0, 30), No, Yes, 0}, // The mixer plays what it can of the note.
+        {"tone.mod", Module(), No, Yes, 0},
+    };
+    // Every file holds eight half waves at least.
+    const auto playsAt = [&](int level, auto play) {
+        const int before = PulsesAt(level);
+        play();
+        return !level || Eventually([&] { return PulsesAt(level) >= before + 8; });
+    };
+    for (const auto& [name, bytes, isSound, isMusic, level] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(bytes.empty());
+        const std::string asset = Asset(name, bytes);
+        ASSERT_EQ(sound_.LoadFromFile(asset), isSound);
+        ASSERT_EQ(music_.LoadFromFile(asset), isMusic);
+        if (isSound) {
+            EXPECT_TRUE(playsAt(level, [&] { sound_.Play(); }));
+        }
+        if (isMusic) {
+            EXPECT_TRUE(playsAt(level, [&] { music_.Play(1); }));
+            EXPECT_TRUE(Eventually([&] { return !music_.IsPlaying(); }));
+        }
+        sound_.Stop();
+        music_.Stop();
+    }
+    const std::string log = FinalLog();
+    for (const auto& file : files) {
+        if (!file.Sound || !file.Music) {
+            EXPECT_THAT(log, HasSubstr(file.Name)) << "a refusal is logged";
+        }
+    }
 }
 
 TEST_F(ApplicationTest, RunsSilentlyWithoutASoundDevice) {

@@ -2,6 +2,7 @@
 #include "tests/host/Fixtures.h"
 #include "tests/support/AudioRecording.h"
 #include "tests/support/Bitmap.h"
+#include "tests/support/SoundFiles.h"
 
 namespace skyvale {
 namespace {
@@ -205,6 +206,64 @@ TEST_F(ClassesTest, MusicAndSoundsPlayOnAfterTheirLastVariable) {
     }
     display_.Send("key space");
     EXPECT_EQ(Finish(), Outcome{"0 0 0\n"});
+}
+
+// Each of these crashed the program, corrupted its heap or played noise, as a sound, as music or as both.
+TEST_F(ClassesTest, DamagedSoundsAndMusicAreLoggedAndTheGameGoesOn) {
+    using namespace sounds;
+    constexpr int Level = 16 << 8;
+    const std::string infinite = "\x7f\xff" + std::string(8, '\0'), samples8 = Square(Level, 1, 8);
+    const std::string files[][2] = {
+        {"ima-adpcm-no-block-align.wav",
+         Wave({0x11, 1, Rate, 0, 4, BytesOf(2, 2) + BytesOf(1017, 2)}, std::string(1024, '\0'))},
+        {"ima-adpcm-8-bit.wav", ADPCM{.Level = Level, .Bits = 8}.IMA()},
+        {"ima-adpcm-step.wav", ADPCM{.Level = Level, .StepIndex = 89}.IMA()},
+        {"ima-adpcm-block.wav", ADPCM{.Level = Level, .SamplesPerBlock = 10}.IMA()},
+        {"ms-adpcm-no-block-align.wav", ADPCM{.Level = Level, .Align = 0, .SamplesPerBlock = 2}.MS() + "more"},
+        {"ms-adpcm-8-bit.wav", ADPCM{.Level = Level, .Bits = 8}.MS()},
+        {"ms-adpcm-3-channels.wav", ADPCM{.Level = Level, .Channels = 3}.MS()},
+        {"ms-adpcm-coefficients.wav", ADPCM{.Level = Level, .Coefficients = 6}.MS()},
+        {"ms-adpcm-block.wav", ADPCM{.Level = Level, .SamplesPerBlock = 600}.MS()},
+        {"rate-1.wav", Wave({.Rate = 1}, Square(Level))},
+        {"3-channels.wav", PCM(Level, 3)},
+        {"rate-1.aiff", AIFF{.Level = Level, .Rate = Extended(1)}.File()},
+        {"rate-infinite.aiff", AIFF{.Level = Level, .Rate = infinite}.File()},
+        {"no-channels.aiff", AIFF{.Level = Level, .Channels = 0}.File()},
+        {"3-channels.aiff", AIFF{.Level = Level, .Channels = 3}.File()},
+        {"cut.aiff", AIFF{.Level = Level}.File().substr(0, 1000)},
+        {"rate-0.8svx", EightSVX(Level, 0)},
+        {"compressed.8svx", EightSVX(Level, Rate, 1, 1)},
+        {"octaves.8svx", EightSVX(Level, Rate, 2)},
+        {"rate-1.voc", Voc({VocNewSamples(Level, 1)})},
+        {"no-channels.voc", Voc({VocNewSamples(Level, Rate, 16, 0)})},
+        {"3-channels.voc", Voc({VocNewSamples(Level, Rate, 16, 3)})},
+        {"a-law.voc", Voc({VocNewSamples(Level, Rate, 8, 1, 6)})},
+        {"formats.voc", Voc({VocNewSamples(Level), VocNewSamples(Level, Rate, 8, 1, 0)})},
+        {"mono-extension.voc", Voc({VocExtension(Rate, 0), {1, std::string(2, '\0') + samples8}})},
+        {"extension-alone.voc", Voc({VocExtension()})},
+        {"extension-rate.voc", Voc({{8, BytesOf(0xffff, 2) + '\0' + '\1'}, {1, std::string(2, '\0') + samples8}})},
+        {"extension-then-silence.voc",
+         Voc({VocExtension(), {3, BytesOf(99, 2) + RateCode(Rate)}, {1, std::string(2, '\0') + samples8 + samples8}})},
+        {"silence-after-new.voc", Voc({VocNewSamples(Level), {3, BytesOf(99, 2) + RateCode(Rate)}})},
+        {"marker.voc", Voc({{4, BytesOf(1, 2) + "xx"}, VocSamples(Level)})},
+        {"cut.voc", Voc({VocSamples(Level)}).substr(0, 1000)},
+    };
+    Write("good.wav", PCM(Level));
+    std::string loads = "sound.loadfromfile(\"good.wav\");";
+    for (const auto& [name, bytes] : files) {
+        Write(name, bytes);
+        loads +=
+            "sound.loadfromfile(\"" + name + "\"); sound.play(); music.loadfromfile(\"" + name + "\"); music.play(1);";
+    }
+    // The music plays for half a second.
+    EXPECT_EQ(Play({.Globals = "svSound sound; svMusic music; int frames;",
+                    .Initialize = "sound = svSound.new(); music = svMusic.new();" + loads + "sound.play();",
+                    .Update = "frames++; if (frames == 30) application.quit();"}),
+              Outcome{});
+    const std::string log = Log();
+    EXPECT_THAT(log, Not(HasSubstr("good.wav")));
+    for (const auto& [name, bytes] : files)
+        EXPECT_THAT(log, HasSubstr(name + ": The file is damaged, or no plain")) << name;
 }
 
 } // namespace
