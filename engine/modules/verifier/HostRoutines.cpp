@@ -1,0 +1,104 @@
+// Calls of host routines, with the argument blocks of their lists, and the fields and elements of host objects.
+#include "engine/binding/Callable.h"
+#include "engine/binding/NativeCall.h"
+#include "engine/modules/verifier/Verifier.h"
+
+namespace velkarn::verifier {
+
+namespace {
+
+// The code that packs an element of a typed list of this type, or -1 for an untyped list.
+int32_t ElementCodeOf(TVelkarnVarType type) {
+    switch (type) {
+    case htI8: return tiVA_I8;
+    case htI16: return tiVA_I16;
+    case htI32: return tiVA_I32;
+    case htI64: return tiVA_I64;
+    case htI8S: return tiVA_I8S;
+    case htI16S: return tiVA_I16S;
+    case htI32S: return tiVA_I32S;
+    case htI64S: return tiVA_I64S;
+    case htF32: return tiVA_F32;
+    case htF64: return tiVA_F64;
+    case htF80: return tiVA_F80;
+    case htString: return tiVA_S;
+    case htExt: return tiVA_X;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, State& state) {
+    const auto& callable = *instruction.Operand<const TVelkarnHostCallableBase*>(0);
+    if (instruction.Code() == tiXCALL_M) {
+        Require(callable.OwnerType != nullptr);
+        Require(kinds_.Serves(state.Registers[instruction.Register(1)], kinds_.Object(*callable.OwnerType)));
+    }
+    const int32_t entries = ArgumentEntryCount(callable.Parameters);
+    const bool hasResult = callable.ReturnType.BaseType() != htNone;
+    Require(entries + int32_t{hasResult} <= Pushed(state));
+    size_t at = state.Stack.size() - entries;
+    for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
+        if (parameter.IsList()) {
+            CheckList(parameter, At(state, at), At(state, at + 1));
+            at += 2;
+        } else {
+            Require(kinds_.Serves(At(state, at++), KindOf(parameter)));
+        }
+    }
+    Pop(state, entries);
+    if (hasResult)
+        state.Stack.back() = KindOf(callable.ReturnType);
+}
+
+Kind CodeVerifier::KindOf(const TVelkarnHostParameterType& parameter) {
+    try {
+        return kinds_.Of(HostParameterTypeToTypeSpec(parameter));
+    } catch (const EVelkarnException&) {
+        FailCorruptedFile();
+    }
+}
+
+// A list is its block and then the number of its elements, which the routine believes.
+void CodeVerifier::CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const {
+    if (block == kNothing || count == kNothing)
+        return;
+    const std::optional<BlockShape> shape = kinds_.ShapeOf(block);
+    Require(shape && kinds_.IsConstant(count) && kinds_.NumberOf(count) == shape->Count);
+    if (shape->Count > 0)
+        Require(shape->Typed ? shape->Element == ElementCodeOf(parameter.BaseType())
+                             : parameter.BaseType() == htUntyped);
+}
+
+void CodeVerifier::AddElement(State& state, bool typed, int32_t element) {
+    Require(Pushed(state) >= 1);
+    const std::optional<BlockShape> shape = kinds_.ShapeOf(state.Stack.back());
+    Require(shape && shape->Typed == typed && (shape->Element == -1 || shape->Element == element) &&
+            shape->Count < INT32_MAX);
+    state.Stack.back() = kinds_.Block({typed, element, shape->Count + 1});
+}
+
+Kind CodeVerifier::FieldKind(int64_t field, Kind object) {
+    Require(IsObject(object));
+    if (object == kNothing)
+        return kNothing;
+    const std::optional<TVelkarnIdentifierInfo> info = kinds_.TypeOf(object)->GetFieldType(field);
+    Require(info && (info->Kind == ikVariable || info->Kind == ikStaticVariable) &&
+            (info->TypeSpec.Kind == tkExtended || kinds_.Of(info->TypeSpec) != kAnything));
+    return kinds_.Of(info->TypeSpec);
+}
+
+Kind CodeVerifier::ElementKind(Kind object, Kind index) {
+    Require(IsObject(object));
+    if (object == kNothing || index == kNothing)
+        return kNothing;
+    const TVelkarnHostObjectType& type = *kinds_.TypeOf(object);
+    const std::optional<TVelkarnTypeSpec> indexType = kinds_.SpecOf(index);
+    Require(indexType && type.HasIndices());
+    const std::optional<TVelkarnIdentifierInfo> info = type.GetIndexedType(*indexType);
+    Require(info && (info->TypeSpec.Kind == tkExtended || kinds_.Of(info->TypeSpec) != kAnything));
+    return kinds_.Of(info->TypeSpec);
+}
+
+} // namespace velkarn::verifier
