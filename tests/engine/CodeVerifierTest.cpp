@@ -227,6 +227,28 @@ TEST_F(Verifier, HoldsTheGlobalsToTheKindsThatTheirInitialisersLeave) {
     EXPECT_EQ(ErrorOf([&] { VerifyCode(*module_); }), Refused);
 }
 
+// A function called from the initialisation code may use the finished globals below the call, so each of their
+// entries must be shown again whenever any instruction changes what it holds.
+TEST_F(Verifier, ShowsTheGlobalsToEachCallAfterEveryChange) {
+    // g = "" (then the straight way ends, so that the calls count only their arguments); f(); g = length("hello");
+    // f(); g = ""; with f adding g as a string.
+    const auto module = [&](TVelkarnInstruction between) {
+        return Check({Instr_STR_S(), Instr_JMP(3), Instr_JMP(4), Instr_JMP(2), Instr_CALL(11, 1, 0, 0), Instr_STR_S(),
+                      Instr_XCALL(&length), between, Instr_STR_S(), Instr_MOVES_S(Entry(scModule, 0)), Instr_JMP(-2),
+                      Instr_COPYS(Entry(scModule, 0), A), Instr_ADDS(A, A, A), Instr_CLR(A), Instr_RET()});
+    };
+    EXPECT_EQ(module(Instr_CALL(11, 1, 0, 0)), Refused) << "a host routine's result over a global already shown";
+    EXPECT_EQ(module(Instr_CLR(A)), Accepted);
+
+    // A block that the initialisation code is filling is a finished global, which a function may overwrite.
+    const auto block = [&](TVelkarnInstruction write) {
+        return Check({Instr_VASTART(4, false), Instr_INT(1, A), Instr_CALL(5, A, 0, 0), Instr_VA_I32(A), Instr_JMP(-2),
+                      Instr_INT(5, B), write, Instr_RET()});
+    };
+    EXPECT_EQ(block(Instr_MOVER_S(B, Entry(scModule, 0))), Refused) << "an argument block overwritten by a call";
+    EXPECT_EQ(block(Instr_CLR(B)), Accepted);
+}
+
 TEST_F(Verifier, HoldsListsToTheBlocksThatTheyArePassedIn) {
     // sum(1, 2): the count of the elements follows their block.
     const auto call = [&](TVelkarnInstruction start, TVelkarnInstruction element, int64_t count) {

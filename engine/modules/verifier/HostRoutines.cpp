@@ -38,18 +38,18 @@ void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, State& state
     const int32_t entries = ArgumentEntryCount(callable.Parameters);
     const bool hasResult = callable.ReturnType.BaseType() != htNone;
     Require(entries + int32_t{hasResult} <= Pushed(state));
-    size_t at = state.Stack.size() - entries;
+    size_t at = entries_.Depth(state) - entries;
     for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
         if (parameter.IsList()) {
-            CheckList(parameter, At(state, at), At(state, at + 1));
+            CheckList(parameter, entries_.At(state, at), entries_.At(state, at + 1));
             at += 2;
         } else {
-            Require(kinds_.Serves(At(state, at++), KindOf(parameter)));
+            Require(kinds_.Serves(entries_.At(state, at++), KindOf(parameter)));
         }
     }
-    Pop(state, entries);
+    entries_.Pop(state, entries);
     if (hasResult)
-        state.Stack.back() = KindOf(callable.ReturnType);
+        entries_.SetTop(state, KindOf(callable.ReturnType));
 }
 
 Kind CodeVerifier::KindOf(const TVelkarnHostParameterType& parameter) {
@@ -73,10 +73,10 @@ void CodeVerifier::CheckList(const TVelkarnHostParameterType& parameter, Kind bl
 
 void CodeVerifier::AddElement(State& state, bool typed, int32_t element) {
     Require(Pushed(state) >= 1);
-    const std::optional<BlockShape> shape = kinds_.ShapeOf(state.Stack.back());
+    const std::optional<BlockShape> shape = kinds_.ShapeOf(entries_.Top(state));
     Require(shape && shape->Typed == typed && (shape->Element == -1 || shape->Element == element) &&
             shape->Count < INT32_MAX);
-    state.Stack.back() = kinds_.Block({typed, element, shape->Count + 1});
+    entries_.SetTop(state, kinds_.Block({typed, element, shape->Count + 1}));
 }
 
 Kind CodeVerifier::FieldKind(int64_t field, Kind object) {

@@ -53,25 +53,25 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     };
 
     switch (instruction.Code()) {
-    case tiINT_S: Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); break;
+    case tiINT_S: entries_.Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); break;
     case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); break;
     case tiINTB: reg(0) = kInt; break;
-    case tiFLT_S: Push(state, kFloat); break;
+    case tiFLT_S: entries_.Push(state, kFloat); break;
     case tiFLT: reg(1) = kFloat; break;
     case tiSTR_S:
-    case tiSTRL_S: Push(state, kString); break;
+    case tiSTRL_S: entries_.Push(state, kString); break;
     case tiSTR: reg(0) = kString; break;
     case tiSTRL: reg(1) = kString; break;
-    case tiEXT_S: Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); break;
+    case tiEXT_S: entries_.Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); break;
     case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); break;
 
     // All but the pops and the operands that give up their value make a copy.
     case tiCOPYR_S: Write(stackAt(1), kinds_.Copied(reg(0)), state); break;
-    case tiCOPYR_ST: Push(state, kinds_.Copied(reg(0))); break;
+    case tiCOPYR_ST: entries_.Push(state, kinds_.Copied(reg(0))); break;
     case tiCOPYR_FS:
     case tiMOVER_FS: Write(staticAt(1), kinds_.Copied(reg(0)), state); break;
     case tiCOPYS_ST:
-    case tiMOVES_ST: Push(state, kinds_.Copied(Read(stackAt(0, true), state))); break;
+    case tiMOVES_ST: entries_.Push(state, kinds_.Copied(Read(stackAt(0, true), state))); break;
     case tiCOPYFS:
     case tiMOVEFS: reg(1) = kinds_.Copied(Read(staticAt(0), state)); break;
     case tiCOPYS:
@@ -81,8 +81,8 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     case tiMOVES_S: {
         const Place place = stackAt(0);
         Require(Pushed(state) >= 1);
-        Write(place, At(state, state.Stack.size() - 1), state);
-        Pop(state, 1);
+        Write(place, entries_.Top(state), state);
+        entries_.Pop(state, 1);
         break;
     }
     case tiMOVER_S:
@@ -90,18 +90,18 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         take(0);
         break;
     case tiMOVER_ST:
-        Push(state, reg(0));
+        entries_.Push(state, reg(0));
         take(0);
         break;
     case tiMOVEST:
         Require(Pushed(state) >= 1);
-        reg(0) = At(state, state.Stack.size() - 1);
-        Pop(state, 1);
+        reg(0) = entries_.Top(state);
+        entries_.Pop(state, 1);
         break;
     case tiPOP_S: {
         const int32_t count = instruction.Operand<int32_t>(0);
         Require(count >= 0 && count <= Pushed(state));
-        Pop(state, count);
+        entries_.Pop(state, count);
         break;
     }
     // A register is cleared when nothing reads it again. A call need not give such a one back as it was.
@@ -174,8 +174,8 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         break;
     case tiXCT: Require(IsObject(reg(0))); break;
 
-    case tiVASTART: Push(state, kinds_.Block({true, -1, 0})); break;
-    case tiVASTART_T: Push(state, kinds_.Block({false, -1, 0})); break;
+    case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); break;
+    case tiVASTART_T: entries_.Push(state, kinds_.Block({false, -1, 0})); break;
     case tiVA_I8:
     case tiVA_I16:
     case tiVA_I32:
@@ -213,9 +213,9 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
         if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
             callee.Callers.push_back(context_);
-        const size_t first = state.Stack.size() - parameterCount;
+        const size_t first = entries_.Depth(state) - parameterCount;
         for (size_t index = 0; index < size_t(parameterCount); ++index)
-            JoinParameter(callee, index, At(state, first + index));
+            JoinParameter(callee, index, entries_.At(state, first + index));
         if (context_->IsInitialisation)
             LendGlobals(at, state, parameterCount);
         FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
@@ -228,9 +228,9 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         const auto parameterCount = static_cast<int32_t>(function.Prototype.size());
         Require(instruction.Operand<int32_t>(4) == parameterCount && parameterCount <= Pushed(state) &&
                 instruction.Operand<uint16_t>(3) == function.ReturnTypes.size());
-        const size_t first = state.Stack.size() - parameterCount;
+        const size_t first = entries_.Depth(state) - parameterCount;
         for (size_t index = 0; index < size_t(parameterCount); ++index)
-            Require(kinds_.Serves(At(state, first + index), kinds_.Of(function.Prototype[index])));
+            Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])));
         const bool hasResult = !function.ReturnTypes.empty();
         FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
                    SavedRegisterHigh(instruction));
@@ -243,7 +243,7 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         Require(!context_->IsInitialisation);
         if (context_->HasResult) {
             Require(Pushed(state) >= 1);
-            context_->Result = kinds_.Join(context_->Result, kinds_.Widened(state.Stack[context_->Base()]));
+            context_->Result = kinds_.Join(context_->Result, kinds_.Widened(entries_.At(state, context_->Base())));
         }
         return Stop;
 
@@ -253,11 +253,20 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     return next;
 }
 
+// The initialisation code calls a function, which may use the finished globals below its arguments.
+void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCount) {
+    const auto found = unfinished_.find(call);
+    const int64_t unfinished = found == unfinished_.end() ? parameterCount : found->second;
+    const auto depth = static_cast<int64_t>(entries_.Depth(state));
+    const auto finished = static_cast<size_t>(std::max<int64_t>(depth - unfinished, 0));
+    ShowGlobals(state, entries_.Lend(state, finished), finished);
+}
+
 void CodeVerifier::FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result,
                               TVelkarnRegister savedHigh) {
-    Pop(state, parameterCount);
+    entries_.Pop(state, parameterCount);
     if (hasResult)
-        Push(state, result);
+        entries_.Push(state, result);
     // What the callee may leave in the registers that the call does not give back is not known.
     for (size_t number = size_t{savedHigh} + 1; number < state.Registers.size(); ++number)
         state.Registers[number] = kAnything;

@@ -7,7 +7,7 @@
 namespace velkarn::verifier {
 
 Place CodeVerifier::StackPlace(TVelkarnStackOperand operand, const State& state, bool pushesFirst) {
-    const int64_t size = static_cast<int64_t>(state.Stack.size());
+    const int64_t size = static_cast<int64_t>(entries_.Depth(state));
     const int64_t frame = context_->ParameterCount;
     int64_t index = 0;
     switch (operand.Scope) {
@@ -43,7 +43,7 @@ Place CodeVerifier::StaticPlace(TVelkarnStaticOperand operand) {
 
 Kind CodeVerifier::Read(const Place& place, const State& state) const {
     switch (place.Where) {
-    case Place::Entry: return At(state, place.Index);
+    case Place::Entry: return entries_.At(state, place.Index);
     case Place::Global: return Global(place.Index);
     case Place::Foreign: return place.Fixed;
     }
@@ -54,14 +54,9 @@ Kind CodeVerifier::Read(const Place& place, const State& state) const {
 // from now on, and a foreign variable must keep the one that its module declares.
 void CodeVerifier::Write(const Place& place, Kind kind, State& state) {
     switch (place.Where) {
-    case Place::Entry:
-        if (context_->IsInitialisation)
-            WriteInitialisationEntry(state, place.Index, kind);
-        else
-            state.Stack[place.Index] = kind;
-        return;
+    case Place::Entry: entries_.Set(state, place.Index, kind); return;
     case Place::Global:
-        if (JoinGlobal(written_, place.Index, kind))
+        if (entries_.WriteGlobal(place.Index, kind))
             Enqueue(*initialisation_);
         globalsChanged_ |= JoinGlobal(globals_, place.Index, kind);
         return;

@@ -91,6 +91,13 @@ bool CodeVerifier::JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kin
     return joined != std::exchange(globals[index], joined);
 }
 
+// A global holds what the initialisation code leaves, what it has finished below each call that it makes (the
+// function called can use those, and no others), and what functions write into it.
+void CodeVerifier::ShowGlobals(const State& state, size_t from, size_t end) {
+    for (size_t index = from; index < end; ++index)
+        globalsChanged_ |= JoinGlobal(globals_, index, entries_.At(state, index));
+}
+
 void CodeVerifier::CheckSummaries() {
     Require(exitDepth_.has_value() && highestGlobal_ < *exitDepth_);
     for (const TVelkarnFunction& function : module_.PublicFunctions)

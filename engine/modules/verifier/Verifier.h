@@ -9,6 +9,7 @@
 
 #include "engine/binding/HostParameter.h"
 #include "engine/modules/verifier/Kinds.h"
+#include "engine/modules/verifier/StackEntries.h"
 
 #include <deque>
 #include <span>
@@ -25,7 +26,7 @@ inline void Require(bool condition) {
 // pushed; in the initialisation code it holds the module's globals and what is pushed above them.
 struct State {
     std::vector<Kind> Registers;
-    std::vector<Kind> Stack;
+    std::vector<Kind> Stack; // read and written through StackEntries alone
     size_t Touched = 0; // the initialisation code's entries below this may also hold what functions wrote as globals
 };
 
@@ -63,6 +64,7 @@ private:
     void Enqueue(Context& context);
     void JoinParameter(Context& context, size_t index, Kind kind);
     bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind);
+    void ShowGlobals(const State& state, size_t from, size_t end);
     void CheckSummaries();
     Kind Global(size_t index) const;
 
@@ -79,17 +81,11 @@ private:
 
     // The rule of each instruction: InstructionRules.cpp.
     int64_t Execute(int32_t at, State& state);
-    void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh);
-    bool IsObject(Kind kind) const { return kind == kNothing || kinds_.IsObject(kind); }
-
-    // The stack's entries, and which of the initialisation code's are among the globals: InitialisationEntries.cpp.
-    int32_t Pushed(const State& state) const;
-    void Push(State& state, Kind kind);
-    void Pop(State& state, int32_t count);
-    Kind At(const State& state, size_t index) const;
     void LendGlobals(int32_t call, State& state, int32_t parameterCount);
-    void ShowGlobals(const State& state, size_t from, size_t end);
-    void WriteInitialisationEntry(State& state, size_t index, Kind kind);
+    void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh);
+    // The entries that the context has pushed above its frame, or in the initialisation code above the bottom.
+    int32_t Pushed(const State& state) const { return static_cast<int32_t>(entries_.Depth(state)) - context_->Base(); }
+    bool IsObject(Kind kind) const { return kind == kNothing || kinds_.IsObject(kind); }
 
     // Host routines, their lists, fields and elements: HostRoutines.cpp.
     void HostCall(const TVelkarnInstruction& instruction, State& state);
@@ -114,6 +110,7 @@ private:
     std::map<std::pair<int32_t, int32_t>, const TVelkarnFunction*> foreignFunctions_; // by module and entry
 
     KindTable kinds_;
+    StackEntries entries_{kinds_}; // every read and write of the stack, and the record of the globals
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
     std::unordered_map<int32_t, Context*> functions_; // by entry
@@ -123,7 +120,6 @@ private:
     std::vector<Kind> globals_;
     bool globalsChanged_ = false;
     std::vector<Context*> readers_; // of the globals
-    std::vector<Kind> written_;     // into globals, by functions
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;
 
@@ -131,7 +127,6 @@ private:
     Context* context_ = nullptr;
     std::unordered_map<int32_t, State> states_; // where paths meet
     std::vector<int32_t> pending_;
-    size_t synchronised_ = 0; // the entries of the initialisation code's stack below this are among the globals
 };
 
 } // namespace velkarn::verifier

@@ -70,7 +70,7 @@ void CodeVerifier::Arrive(int32_t index, State state) {
 }
 
 void CodeVerifier::Walk(int32_t index, State state) {
-    synchronised_ = 0;
+    entries_.StartPath();
     for (;;) {
         const int64_t next = Execute(index, state);
         if (next == Stop)
@@ -101,10 +101,10 @@ void CodeVerifier::JumpTo(int32_t target, const State& state) {
 
 void CodeVerifier::LeaveCode(const State& state) {
     Require(context_->IsInitialisation);
-    const auto depth = static_cast<int64_t>(state.Stack.size());
-    Require(!exitDepth_ || *exitDepth_ == depth);
+    const size_t depth = entries_.Depth(state);
+    Require(!exitDepth_ || *exitDepth_ == static_cast<int64_t>(depth));
     exitDepth_ = depth;
-    ShowGlobals(state, 0, state.Stack.size());
+    ShowGlobals(state, 0, depth);
 }
 
 } // namespace velkarn::verifier
