@@ -51,6 +51,7 @@ protected:
     const TVelkarnHostObjectType& node = *test.FindHostType("Node");
     TVelkarnLibraryProperty& root = *test.FindProperty("root");
     TVelkarnLibraryProperty& title = *test.FindProperty("title");
+    TVelkarnLibraryProperty& anything = *test.FindProperty("anything");
     const TVelkarnHostCallableBase& tag = *node.FindMethod("TAG");
     const TVelkarnHostCallableBase& sum = *test.FindHostFunction("SUM");
     const TVelkarnHostCallableBase& length = *engine.FindLibrary("core.std")->FindHostFunction("LENGTH");
@@ -269,6 +270,23 @@ TEST_F(Verifier, HoldsListsToTheBlocksThatTheyArePassedIn) {
     };
     EXPECT_EQ(passAgain(Instr_MOVER_ST(B)), Accepted);
     EXPECT_EQ(passAgain(Instr_COPYR_ST(B)), Refused);
+}
+
+// What the host keeps outlives the machine, and so must not be an argument block, which belongs to the machine.
+TEST_F(Verifier, KeepsArgumentBlocksInsideTheMachine) {
+    const TVelkarnTypeSpec unknown = BuiltInTypeSpec(btUnknown);
+    const std::pair<const char*, TVelkarnInstructionArray> cases[] = {
+        {"a block as the result", {Instr_VASTART(4, false), Instr_RET()}},
+        {"a copy of a register that a caller may have moved a block into", {Instr_COPYR_ST(A), Instr_RET()}},
+        {"a block stored into a library property",
+         {Instr_INT_S(0), Instr_VASTART(4, false), Instr_MOVEST(A), Instr_XPSET(&anything, A), Instr_RET()}},
+    };
+    for (const auto& [what, body] : cases)
+        EXPECT_EQ(CheckFunction(body, {}, unknown), Refused) << what;
+    EXPECT_EQ(CheckFunction({Instr_INT_S(1), Instr_RET()}, {}, unknown), Accepted);
+    EXPECT_EQ(CheckFunction({Instr_INT_S(0), Instr_STR_S(), Instr_MOVEST(A), Instr_XPSET(&anything, A), Instr_RET()},
+                            {}, unknown),
+              Accepted);
 }
 
 // A file whose code passes every check of its own operands, but not the check of the whole.

@@ -153,6 +153,7 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         const TVelkarnLibraryProperty& property = *instruction.Operand<TVelkarnLibraryProperty*>(0);
         Require(!property.GetStatic());
         need(1, kinds_.Of(property.GetType()));
+        Require(!kinds_.MayBeBlock(reg(1)));
         take(1);
         break;
     }

@@ -44,6 +44,10 @@ public:
     // Whether letting go of it, or handing it on, can leave nil behind.
     bool Owns(Kind kind) const { return kind == kString || kind == kAnything || IsObject(kind) || ShapeOf(kind); }
     Kind Taken(Kind kind) const { return Owns(kind) ? kAnything : kind; }
+    // Whether it can be an argument block, which must reach no place but the host routine that its list is for: what
+    // the host keeps outlives the machine that the block belongs to. A value that nothing is known of can be a copy of
+    // one.
+    bool MayBeBlock(Kind kind) const { return kind == kAnything || ShapeOf(kind).has_value(); }
     // A copy of an argument block is a new, empty one.
     Kind Copied(Kind kind);
 

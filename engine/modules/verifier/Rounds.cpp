@@ -100,9 +100,12 @@ void CodeVerifier::ShowGlobals(const State& state, size_t from, size_t end) {
 
 void CodeVerifier::CheckSummaries() {
     Require(exitDepth_.has_value() && highestGlobal_ < *exitDepth_);
-    for (const TVelkarnFunction& function : module_.PublicFunctions)
-        if (!function.ReturnTypes.empty())
-            Require(kinds_.Serves(functions_.at(function.EntryIndex)->Result, kinds_.Of(function.ReturnTypes[0])));
+    for (const TVelkarnFunction& function : module_.PublicFunctions) {
+        if (function.ReturnTypes.empty())
+            continue;
+        const Kind result = functions_.at(function.EntryIndex)->Result;
+        Require(kinds_.Serves(result, kinds_.Of(function.ReturnTypes[0])) && !kinds_.MayBeBlock(result));
+    }
     for (const TVelkarnVariable& variable : module_.PublicValues)
         Require(variable.Index >= 0 && variable.Index < *exitDepth_ &&
                 kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)));
