@@ -146,3 +146,13 @@
     /* With Word 1, a call whose entry is not known yet: function, engine index of its module or -1, saved registers. */\
     X(NOOP,      "noop",      "",      Word<2>, Unbound<4>, Int<12>, Dword<20>)
 // clang-format on
+
+// The codes that the machine does not run. Wherever one is reached, the machine ends the run with an error of its own:
+// "Instruction fnc not implemented yet." for the first list, "Unknown opcode: 125 (tiNOOP)" for the second and for every
+// code past the last row. The decoder and the check of compiled code both take them from here.
+// clang-format off
+#define VELKARN_NOT_IMPLEMENTED(X)                                                                                     \
+    X(FNC) X(FNCE) X(CASTIE) X(CASTFE) X(CASTSE) X(CASTEI) X(CASTEF) X(CASTES) X(CASTE)                                \
+    X(CMPIE) X(CMPFE) X(CMPSE) X(CMPE) X(CMPEI) X(CMPEF) X(CMPES)
+#define VELKARN_UNKNOWN_TO_THE_MACHINE(X) X(POPP_S) X(XSFGET) X(XSFSET) X(NOOP)
+// clang-format on

@@ -137,6 +137,21 @@ TEST_F(Verifier, RefusesPathsThatLeaveAFunctionOtherwiseThanByReturning) {
               Accepted);
 }
 
+// The machine answers these codes with an error of its own, so that what follows one is never reached.
+TEST_F(Verifier, EndsAPathWhereTheMachineRefusesToGoOn) {
+    const auto followedByABadPop = [&](TVelkarnInstruction instruction) {
+        return CheckFunction({Instr_INT(1, A), instruction, Instr_POP_S(1'000'000), Instr_RET()});
+    };
+    // Past the last row of the table, too.
+    const auto past = [](int code) { return static_cast<TVelkarnInstructionCode>(code); };
+    const TVelkarnInstructionCode codes[] = {
+        tiFNC,   tiFNCE, tiCASTIE, tiCASTFE, tiCASTSE, tiCASTEI, tiCASTEF, tiCASTES, tiCASTE, tiCMPIE,   tiCMPFE,
+        tiCMPSE, tiCMPE, tiCMPEI,  tiCMPEF,  tiCMPES,  tiPOPP_S, tiXSFGET, tiXSFSET, tiNOOP,  past(126), past(999)};
+    for (const TVelkarnInstructionCode code : codes)
+        EXPECT_EQ(followedByABadPop(TVelkarnInstruction(code)), Accepted) << code;
+    EXPECT_EQ(followedByABadPop(Instr_CLR(A)), Refused);
+}
+
 // A loop that gives a string local an int on its first round, which the call of the next round would read as a string.
 TEST_F(Verifier, FollowsEveryWayIntoALoop) {
     const auto loop = [&](TVelkarnInstruction store) {

@@ -53,69 +53,71 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     };
 
     switch (instruction.Code()) {
-    case tiINT_S: entries_.Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); break;
-    case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); break;
-    case tiINTB: reg(0) = kInt; break;
-    case tiFLT_S: entries_.Push(state, kFloat); break;
-    case tiFLT: reg(1) = kFloat; break;
+    case tiINT_S: entries_.Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); return next;
+    case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); return next;
+    case tiINTB: reg(0) = kInt; return next;
+    case tiFLT_S: entries_.Push(state, kFloat); return next;
+    case tiFLT: reg(1) = kFloat; return next;
     case tiSTR_S:
-    case tiSTRL_S: entries_.Push(state, kString); break;
-    case tiSTR: reg(0) = kString; break;
-    case tiSTRL: reg(1) = kString; break;
-    case tiEXT_S: entries_.Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0))); break;
-    case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); break;
+    case tiSTRL_S: entries_.Push(state, kString); return next;
+    case tiSTR: reg(0) = kString; return next;
+    case tiSTRL: reg(1) = kString; return next;
+    case tiEXT_S:
+        entries_.Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)));
+        return next;
+    case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return next;
 
     // All but the pops and the operands that give up their value make a copy.
-    case tiCOPYR_S: Write(stackAt(1), kinds_.Copied(reg(0)), state); break;
-    case tiCOPYR_ST: entries_.Push(state, kinds_.Copied(reg(0))); break;
+    case tiCOPYR_S: Write(stackAt(1), kinds_.Copied(reg(0)), state); return next;
+    case tiCOPYR_ST: entries_.Push(state, kinds_.Copied(reg(0))); return next;
     case tiCOPYR_FS:
-    case tiMOVER_FS: Write(staticAt(1), kinds_.Copied(reg(0)), state); break;
+    case tiMOVER_FS: Write(staticAt(1), kinds_.Copied(reg(0)), state); return next;
     case tiCOPYS_ST:
-    case tiMOVES_ST: entries_.Push(state, kinds_.Copied(Read(stackAt(0, true), state))); break;
+    case tiMOVES_ST: entries_.Push(state, kinds_.Copied(Read(stackAt(0, true), state))); return next;
     case tiCOPYFS:
-    case tiMOVEFS: reg(1) = kinds_.Copied(Read(staticAt(0), state)); break;
+    case tiMOVEFS: reg(1) = kinds_.Copied(Read(staticAt(0), state)); return next;
     case tiCOPYS:
-    case tiMOVES: reg(1) = kinds_.Copied(Read(stackAt(0), state)); break;
+    case tiMOVES: reg(1) = kinds_.Copied(Read(stackAt(0), state)); return next;
     case tiCOPYR:
-    case tiMOVER: reg(1) = kinds_.Copied(reg(0)); break;
+    case tiMOVER: reg(1) = kinds_.Copied(reg(0)); return next;
     case tiMOVES_S: {
         const Place place = stackAt(0);
         Require(Pushed(state) >= 1);
         Write(place, entries_.Top(state), state);
         entries_.Pop(state, 1);
-        break;
+        return next;
     }
     case tiMOVER_S:
         Write(stackAt(1), reg(0), state);
         take(0);
-        break;
+        return next;
     case tiMOVER_ST:
         entries_.Push(state, reg(0));
         take(0);
-        break;
+        return next;
     case tiMOVEST:
         Require(Pushed(state) >= 1);
         reg(0) = entries_.Top(state);
         entries_.Pop(state, 1);
-        break;
+        return next;
     case tiPOP_S: {
         const int32_t count = instruction.Operand<int32_t>(0);
         Require(count >= 0 && count <= Pushed(state));
         entries_.Pop(state, count);
-        break;
+        return next;
     }
     // A register is cleared when nothing reads it again. A call need not give such a one back as it was.
-    case tiCLR: reg(0) = kAnything; break;
+    case tiCLR: reg(0) = kAnything; return next;
 
     case tiCASTIF:
         need(0, kInt);
         reg(1) = kFloat;
-        break;
-    case tiCMPI: compare(kInt, kInt); break;
-    case tiCMPIF: compare(kInt, kFloat); break;
-    case tiCMPF: compare(kFloat, kFloat); break;
-    case tiCMPFI: compare(kFloat, kInt); break;
-    case tiCMPS: compare(kString, kString); break;
+        return next;
+    case tiCMPI: compare(kInt, kInt); return next;
+    case tiCMPIF: compare(kInt, kFloat); return next;
+    case tiCMPF: compare(kFloat, kFloat); return next;
+    case tiCMPFI: compare(kFloat, kInt); return next;
+    case tiCMPS: compare(kString, kString); return next;
     case tiADDI:
     case tiSUBI:
     case tiMULI:
@@ -125,58 +127,58 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     case tiOR:
     case tiXOR:
     case tiSHL:
-    case tiSHR: binary(kInt, kInt, kInt); break;
+    case tiSHR: binary(kInt, kInt, kInt); return next;
     case tiADDF:
     case tiSUBF:
     case tiMULF:
-    case tiDIVF: binary(kFloat, kFloat, kFloat); break;
-    case tiADDS: binary(kString, kString, kString); break;
+    case tiDIVF: binary(kFloat, kFloat, kFloat); return next;
+    case tiADDS: binary(kString, kString, kString); return next;
     case tiNEGI:
     case tiNOT:
     case tiBNOT:
     case tiINCI:
-    case tiDECI: inPlace(kInt); break;
+    case tiDECI: inPlace(kInt); return next;
     case tiNEGF:
     case tiINCF:
-    case tiDECF: inPlace(kFloat); break;
+    case tiDECF: inPlace(kFloat); return next;
     case tiINCI_S:
-    case tiDECI_S: changeEntry(kInt); break;
+    case tiDECI_S: changeEntry(kInt); return next;
     case tiINCF_S:
-    case tiDECF_S: changeEntry(kFloat); break;
+    case tiDECF_S: changeEntry(kFloat); return next;
     case tiINCI_FS:
-    case tiDECI_FS: changeStatic(kInt); break;
+    case tiDECI_FS: changeStatic(kInt); return next;
     case tiINCF_FS:
-    case tiDECF_FS: changeStatic(kFloat); break;
+    case tiDECF_FS: changeStatic(kFloat); return next;
 
-    case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); break;
+    case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); return next;
     case tiXPSET: {
         const TVelkarnLibraryProperty& property = *instruction.Operand<TVelkarnLibraryProperty*>(0);
         Require(!property.GetStatic());
         need(1, kinds_.Of(property.GetType()));
         Require(!kinds_.MayBeBlock(reg(1)));
         take(1);
-        break;
+        return next;
     }
-    case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); break;
+    case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return next;
     case tiXFSET:
         need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1)));
         take(2);
-        break;
+        return next;
     case tiXIGET: {
         const Kind element = ElementKind(reg(1), reg(0));
         take(0);
         reg(2) = element;
-        break;
+        return next;
     }
     case tiXISET:
         need(1, ElementKind(reg(2), reg(0)));
         take(1);
         take(0);
-        break;
-    case tiXCT: Require(IsObject(reg(0))); break;
+        return next;
+    case tiXCT: Require(IsObject(reg(0))); return next;
 
-    case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); break;
-    case tiVASTART_T: entries_.Push(state, kinds_.Block({false, -1, 0})); break;
+    case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); return next;
+    case tiVASTART_T: entries_.Push(state, kinds_.Block({false, -1, 0})); return next;
     case tiVA_I8:
     case tiVA_I16:
     case tiVA_I32:
@@ -184,20 +186,20 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     case tiVA_I8S:
     case tiVA_I16S:
     case tiVA_I32S:
-    case tiVA_I64S: element(true, kInt); break;
+    case tiVA_I64S: element(true, kInt); return next;
     case tiVA_F32:
     case tiVA_F64:
-    case tiVA_F80: element(true, kFloat); break;
-    case tiVA_S: element(true, kString); break;
-    case tiVA_X: objectElement(true); break;
-    case tiVAT_F: element(false, kFloat); break;
-    case tiVAT_I: element(false, kInt); break;
-    case tiVAT_S: element(false, kString); break;
+    case tiVA_F80: element(true, kFloat); return next;
+    case tiVA_S: element(true, kString); return next;
+    case tiVA_X: objectElement(true); return next;
+    case tiVAT_F: element(false, kFloat); return next;
+    case tiVAT_I: element(false, kInt); return next;
+    case tiVAT_S: element(false, kString); return next;
     case tiVAT_X:
         objectElement(false);
         take(0);
-        break;
-    case tiVAFINISH: break;
+        return next;
+    case tiVAFINISH: return next;
 
     case tiJMP: return Follow(instruction.Target(), state);
     case tiJE:
@@ -205,7 +207,7 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     case tiJGT:
     case tiJGE:
     case tiJLT:
-    case tiJLE: JumpTo(instruction.Target(), state); break;
+    case tiJLE: JumpTo(instruction.Target(), state); return next;
 
     case tiCALL: {
         const int32_t parameterCount = instruction.Operand<int32_t>(3);
@@ -220,7 +222,7 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         if (context_->IsInitialisation)
             LendGlobals(at, state, parameterCount);
         FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
-        break;
+        return next;
     }
     case tiFCALL: {
         const auto found = foreignFunctions_.find({instruction.Operand<int32_t>(1), instruction.Target()});
@@ -235,10 +237,10 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         const bool hasResult = !function.ReturnTypes.empty();
         FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
                    SavedRegisterHigh(instruction));
-        break;
+        return next;
     }
     case tiXCALL:
-    case tiXCALL_M: HostCall(instruction, state); break;
+    case tiXCALL_M: HostCall(instruction, state); return next;
     case tiCALL_D: FailCorruptedFile(); // It would change the frame under the function's feet.
     case tiRET:
         Require(!context_->IsInitialisation);
@@ -248,10 +250,16 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         }
         return Stop;
 
-    // The machine answers these with an error of its own, which ends the path.
-    default: return Stop;
+        // The machine answers these with an error of its own, which ends the path.
+#define X(name) case ti##name:
+        VELKARN_NOT_IMPLEMENTED(X)
+        VELKARN_UNKNOWN_TO_THE_MACHINE(X)
+#undef X
+        return Stop;
     }
-    return next;
+    // So does a code past the last row of the table. One in the table that has no rule here is refused.
+    Require(!IsInTable(instruction.Code()));
+    return Stop;
 }
 
 // The initialisation code calls a function, which may use the finished globals below its arguments.
