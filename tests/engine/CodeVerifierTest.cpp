@@ -27,6 +27,7 @@ protected:
     std::string Check(const TVelkarnInstructionArray& code, const std::vector<Function>& functions = {}) {
         module_ = std::make_unique<TVelkarnModule>(&engine, "main");
         module_->RequiredLibraries = {engine.FindLibrary("core.std"), &test};
+        module_->RequiredModules = required_;
         for (const TVelkarnInstruction& instruction : code)
             module_->Instructions.AddInstruction(instruction);
         for (const Function& given : functions) {
@@ -56,6 +57,7 @@ protected:
     const TVelkarnHostCallableBase& sum = *test.FindHostFunction("SUM");
     const TVelkarnHostCallableBase& length = *engine.FindLibrary("core.std")->FindHostFunction("LENGTH");
     std::unique_ptr<TVelkarnModule> module_;
+    std::vector<const TVelkarnModule*> required_;
 };
 
 constexpr const char* Refused = "EVelkarnVerificationException: Corrupted file.";
@@ -206,6 +208,56 @@ TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
     EXPECT_EQ(CheckFunction({Instr_RET()}, {}, Int), Refused);
     // One that never returns may promise anything.
     EXPECT_EQ(CheckFunction({Instr_CALL(1, 1, 1, 0), Instr_RET()}, {}, BuiltInTypeSpec(btString)), Accepted);
+}
+
+// The code names another module's function by that module's engine index, the function's entry and its numbers of
+// results and parameters, and a public variable by the engine index and the variable's index among the globals.
+TEST_F(Verifier, HoldsWhatOtherModulesOfferToWhatTheyDeclare) {
+    TVelkarnModule other(&engine, "other");
+    other.EngineIndex = 5;
+    // int f(int) and int g(int, int), which share an entry; int count; static string name.
+    for (const size_t parameters : {1, 2}) {
+        TVelkarnFunction& function = other.PublicFunctions.emplace_back(other, parameters == 1 ? "F" : "G");
+        function.EntryIndex = 7;
+        function.Prototype.assign(parameters, Int);
+        function.ReturnTypes = {Int};
+    }
+    for (const bool isStatic : {false, true}) {
+        TVelkarnVariable& variable = other.PublicValues.emplace_back(other, isStatic ? "NAME" : "COUNT");
+        variable.Index = isStatic;
+        variable.Static = isStatic;
+        variable.VariableType = isStatic ? BuiltInTypeSpec(btString) : Int;
+    }
+    required_ = {&other};
+
+    const auto call = [&](TVelkarnInstruction push, TVelkarnInstruction fcall, TVelkarnInstruction use) {
+        return CheckFunction({Instr_INT_S(1), push, fcall, Instr_MOVEST(A), use, Instr_RET()});
+    };
+    EXPECT_EQ(call(Instr_CLR(B), Instr_FCALL(7, 5, 1, 1, 1), Instr_INCI(A)), Accepted);
+    EXPECT_EQ(call(Instr_INT_S(2), Instr_FCALL(7, 5, 1, 1, 2), Instr_INCI(A)), Accepted) << "the other shape";
+    const std::pair<const char*, std::string> refusals[] = {
+        {"no function of three parameters there", call(Instr_INT_S(2), Instr_FCALL(7, 5, 1, 1, 3), Instr_INCI(A))},
+        {"no result", call(Instr_CLR(B), Instr_FCALL(7, 5, 1, 0, 1), Instr_INCI(A))},
+        {"another module", call(Instr_CLR(B), Instr_FCALL(7, 4, 1, 1, 1), Instr_INCI(A))},
+        {"another entry", call(Instr_CLR(B), Instr_FCALL(6, 5, 1, 1, 1), Instr_INCI(A))},
+        {"a string for an int", call(Instr_STR_S(), Instr_FCALL(7, 5, 1, 1, 2), Instr_INCI(A))},
+        {"its result taken as a string", call(Instr_CLR(B), Instr_FCALL(7, 5, 1, 1, 1), Instr_ADDS(A, A, A))},
+    };
+    for (const auto& [what, outcome] : refusals)
+        EXPECT_EQ(outcome, Refused) << what;
+
+    const auto global = [&](TVelkarnInstruction load, TVelkarnInstruction use) {
+        return CheckFunction({load, use, Instr_CLR(A), Instr_RET()});
+    };
+    EXPECT_EQ(global(Instr_COPYFS({5, 0}, A), Instr_INCI(A)), Accepted);
+    EXPECT_EQ(global(Instr_COPYFS({5, 1}, A), Instr_ADDS(A, A, A)), Accepted);
+    EXPECT_EQ(global(Instr_INT(1, A), Instr_COPYR_FS(A, {5, 0})), Accepted);
+    EXPECT_EQ(global(Instr_COPYFS({5, 0}, A), Instr_ADDS(A, A, A)), Refused) << "an int taken as a string";
+    EXPECT_EQ(global(Instr_COPYFS({5, 2}, A), Instr_INCI(A)), Refused) << "no such variable";
+    EXPECT_EQ(global(Instr_COPYFS({4, 0}, A), Instr_INCI(A)), Refused) << "no such module";
+    EXPECT_EQ(global(Instr_STR(A), Instr_COPYR_FS(A, {5, 0})), Refused) << "a string stored into an int";
+    EXPECT_EQ(global(Instr_STR(A), Instr_COPYR_FS(A, {5, 1})), Refused) << "a store into a static";
+    EXPECT_EQ(global(Instr_INT(1, A), Instr_INCI_FS({5, 1})), Refused) << "a string counted up";
 }
 
 TEST_F(Verifier, HoldsTheGlobalsToTheKindsThatTheirInitialisersLeave) {

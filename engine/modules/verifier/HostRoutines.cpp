@@ -1,33 +1,10 @@
 // Calls of host routines, with the argument blocks of their lists, and the fields and elements of host objects.
 #include "engine/binding/Callable.h"
+#include "engine/binding/ListElements.h"
 #include "engine/binding/NativeCall.h"
 #include "engine/modules/verifier/Verifier.h"
 
 namespace velkarn::verifier {
-
-namespace {
-
-// The code that packs an element of a typed list of this type, or -1 for an untyped list.
-int32_t ElementCodeOf(TVelkarnVarType type) {
-    switch (type) {
-    case htI8: return tiVA_I8;
-    case htI16: return tiVA_I16;
-    case htI32: return tiVA_I32;
-    case htI64: return tiVA_I64;
-    case htI8S: return tiVA_I8S;
-    case htI16S: return tiVA_I16S;
-    case htI32S: return tiVA_I32S;
-    case htI64S: return tiVA_I64S;
-    case htF32: return tiVA_F32;
-    case htF64: return tiVA_F64;
-    case htF80: return tiVA_F80;
-    case htString: return tiVA_S;
-    case htExt: return tiVA_X;
-    default: return -1;
-    }
-}
-
-} // namespace
 
 void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, State& state) {
     const auto& callable = *instruction.Operand<const TVelkarnHostCallableBase*>(0);
@@ -66,9 +43,10 @@ void CodeVerifier::CheckList(const TVelkarnHostParameterType& parameter, Kind bl
         return;
     const std::optional<BlockShape> shape = kinds_.ShapeOf(block);
     Require(shape && kinds_.IsConstant(count) && kinds_.NumberOf(count) == shape->Count);
-    if (shape->Count > 0)
-        Require(shape->Typed ? shape->Element == ElementCodeOf(parameter.BaseType())
-                             : parameter.BaseType() == htUntyped);
+    if (shape->Count == 0)
+        return;
+    const TVelkarnListElement* element = ListElementOf(parameter.BaseType());
+    Require(shape->Typed ? element && shape->Element == element->Code : parameter.BaseType() == htUntyped);
 }
 
 void CodeVerifier::AddElement(State& state, bool typed, int32_t element) {

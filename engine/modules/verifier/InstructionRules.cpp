@@ -7,13 +7,28 @@
 
 namespace velkarn::verifier {
 
-// The effect of one instruction: where control goes on, or Stop.
+// The effect of one instruction: where control goes on, or Stop. Its rule comes first; then each register that the
+// table marks as giving up its value holds no more than what giving it up leaves, unless the instruction also writes
+// that register, which it does last. No instruction that gives up a register transfers control.
 int64_t CodeVerifier::Execute(int32_t at, State& state) {
+    const int64_t next = ApplyRule(at, state);
+    const TVelkarnInstruction& instruction = code_[at];
+    const auto number = [&](TVelkarnOperandInfo operand) { return instruction.At<TVelkarnRegister>(operand.Offset); };
+    for (const TVelkarnOperandInfo taken : instruction.Operands()) {
+        const auto isWritten = [&](TVelkarnOperandInfo operand) {
+            return operand.Overwrites() && number(operand) == number(taken);
+        };
+        if (taken.Kind == okTake && std::ranges::none_of(instruction.Operands(), isWritten))
+            state.Registers[number(taken)] = kinds_.Taken(state.Registers[number(taken)]);
+    }
+    return next;
+}
+
+int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     const TVelkarnInstruction& instruction = code_[at];
     const int64_t next = at + 1;
     const auto reg = [&](size_t position) -> Kind& { return state.Registers[instruction.Register(position)]; };
     const auto need = [&](size_t position, Kind required) { Require(kinds_.Serves(reg(position), required)); };
-    const auto take = [&](size_t position) { reg(position) = kinds_.Taken(reg(position)); };
     const auto compare = [&](Kind first, Kind second) {
         need(0, first);
         need(1, second);
@@ -87,14 +102,8 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         entries_.Pop(state, 1);
         return next;
     }
-    case tiMOVER_S:
-        Write(stackAt(1), reg(0), state);
-        take(0);
-        return next;
-    case tiMOVER_ST:
-        entries_.Push(state, reg(0));
-        take(0);
-        return next;
+    case tiMOVER_S: Write(stackAt(1), reg(0), state); return next;
+    case tiMOVER_ST: entries_.Push(state, reg(0)); return next;
     case tiMOVEST:
         Require(Pushed(state) >= 1);
         reg(0) = entries_.Top(state);
@@ -156,25 +165,12 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         Require(!property.GetStatic());
         need(1, kinds_.Of(property.GetType()));
         Require(!kinds_.MayBeBlock(reg(1)));
-        take(1);
         return next;
     }
     case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return next;
-    case tiXFSET:
-        need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1)));
-        take(2);
-        return next;
-    case tiXIGET: {
-        const Kind element = ElementKind(reg(1), reg(0));
-        take(0);
-        reg(2) = element;
-        return next;
-    }
-    case tiXISET:
-        need(1, ElementKind(reg(2), reg(0)));
-        take(1);
-        take(0);
-        return next;
+    case tiXFSET: need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1))); return next;
+    case tiXIGET: reg(2) = ElementKind(reg(1), reg(0)); return next;
+    case tiXISET: need(1, ElementKind(reg(2), reg(0))); return next;
     case tiXCT: Require(IsObject(reg(0))); return next;
 
     case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); return next;
@@ -195,10 +191,7 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     case tiVAT_F: element(false, kFloat); return next;
     case tiVAT_I: element(false, kInt); return next;
     case tiVAT_S: element(false, kString); return next;
-    case tiVAT_X:
-        objectElement(false);
-        take(0);
-        return next;
+    case tiVAT_X: objectElement(false); return next;
     case tiVAFINISH: return next;
 
     case tiJMP: return Follow(instruction.Target(), state);
@@ -225,12 +218,13 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         return next;
     }
     case tiFCALL: {
-        const auto found = foreignFunctions_.find({instruction.Operand<int32_t>(1), instruction.Target()});
-        Require(found != foreignFunctions_.end());
-        const TVelkarnFunction& function = *found->second;
+        const TVelkarnFunction* found =
+            foreign_.FindFunction(instruction.Operand<int32_t>(1), instruction.Target(),
+                                  instruction.Operand<uint16_t>(3), instruction.Operand<int32_t>(4));
+        Require(found != nullptr);
+        const TVelkarnFunction& function = *found;
         const auto parameterCount = static_cast<int32_t>(function.Prototype.size());
-        Require(instruction.Operand<int32_t>(4) == parameterCount && parameterCount <= Pushed(state) &&
-                instruction.Operand<uint16_t>(3) == function.ReturnTypes.size());
+        Require(parameterCount <= Pushed(state));
         const size_t first = entries_.Depth(state) - parameterCount;
         for (size_t index = 0; index < size_t(parameterCount); ++index)
             Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])));

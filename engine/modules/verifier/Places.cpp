@@ -36,9 +36,9 @@ Place CodeVerifier::StackPlace(TVelkarnStackOperand operand, const State& state,
 }
 
 Place CodeVerifier::StaticPlace(TVelkarnStaticOperand operand) {
-    const auto found = foreignVariables_.find({operand.Module, operand.Offset});
-    Require(found != foreignVariables_.end());
-    return {Place::Foreign, operand.Offset, kinds_.Of(found->second->VariableType), found->second->Static};
+    const TVelkarnVariable* variable = foreign_.FindVariable(operand);
+    Require(variable != nullptr);
+    return {Place::Foreign, operand.Offset, kinds_.Of(variable->VariableType), variable->Static};
 }
 
 Kind CodeVerifier::Read(const Place& place, const State& state) const {

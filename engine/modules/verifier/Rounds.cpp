@@ -8,13 +8,7 @@ namespace velkarn::verifier {
 
 CodeVerifier::CodeVerifier(const TVelkarnModule& module)
     : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
-      unfinished_(UnfinishedEntriesAtCalls(module)) {
-    for (const TVelkarnModule* other : module.RequiredModules) {
-        for (const TVelkarnVariable& variable : other->PublicValues)
-            foreignVariables_.emplace(std::pair(other->EngineIndex, variable.Index), &variable);
-        for (const TVelkarnFunction& function : other->PublicFunctions)
-            foreignFunctions_.emplace(std::pair(other->EngineIndex, function.EntryIndex), &function);
-    }
+      unfinished_(UnfinishedEntriesAtCalls(module)), foreign_(module) {
     for (size_t index = 0; index < code_.size(); ++index) {
         const TVelkarnInstruction& instruction = code_[index];
         if (index + 1 < code_.size() && FallsThrough(instruction.Code()))

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/binding/HostParameter.h"
+#include "engine/modules/ForeignSymbols.h"
 #include "engine/modules/verifier/Kinds.h"
 #include "engine/modules/verifier/StackEntries.h"
 
@@ -81,6 +82,7 @@ private:
 
     // The rule of each instruction: InstructionRules.cpp.
     int64_t Execute(int32_t at, State& state);
+    int64_t ApplyRule(int32_t at, State& state);
     void LendGlobals(int32_t call, State& state, int32_t parameterCount);
     void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh);
     // The entries that the context has pushed above its frame, or in the initialisation code above the bottom.
@@ -106,8 +108,7 @@ private:
     std::vector<int> arrivals_; // the ways into each instruction, up to two
     std::unordered_map<int32_t, int32_t> unfinished_;
     size_t registerCount_ = FirstExpressionRegister;
-    std::map<std::pair<int32_t, int32_t>, const TVelkarnVariable*> foreignVariables_; // by module and index
-    std::map<std::pair<int32_t, int32_t>, const TVelkarnFunction*> foreignFunctions_; // by module and entry
+    const TVelkarnForeignSymbols foreign_;
 
     KindTable kinds_;
     StackEntries entries_{kinds_}; // every read and write of the stack, and the record of the globals
