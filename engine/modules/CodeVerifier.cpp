@@ -8,4 +8,26 @@ void VerifyCode(const TVelkarnModule& module) {
     verifier::CodeVerifier(module).Verify();
 }
 
+const char* NameOf(TVelkarnProofRule rule) {
+    using enum TVelkarnProofRule;
+    switch (rule) {
+    case WrongKind: return "wrong kind";
+    case NoSuchEntry: return "no such entry";
+    case StackDepth: return "stack depth";
+    case Control: return "control";
+    case CallShape: return "call shape";
+    case NoSuchSymbol: return "no such symbol";
+    case ReadOnly: return "read-only";
+    case BlockLeaves: return "block leaves";
+    case ListShape: return "list shape";
+    case NoSuchMember: return "no such member";
+    case HostRoutine: return "host routine";
+    case NoSuchGlobal: return "no such global";
+    case TooManyRounds: return "too many rounds";
+    case OverBudget: return "over budget";
+    case NoRule: return "no rule";
+    }
+    return "?";
+}
+
 } // namespace velkarn

@@ -11,6 +11,7 @@ namespace velkarn::verifier {
 // table marks as giving up its value holds no more than what giving it up leaves, unless the instruction also writes
 // that register, which it does last. No instruction that gives up a register transfers control.
 int64_t CodeVerifier::Execute(int32_t at, State& state) {
+    at_ = at;
     const int64_t next = ApplyRule(at, state);
     const TVelkarnInstruction& instruction = code_[at];
     const auto number = [&](TVelkarnOperandInfo operand) { return instruction.At<TVelkarnRegister>(operand.Offset); };
@@ -28,7 +29,9 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     const TVelkarnInstruction& instruction = code_[at];
     const int64_t next = at + 1;
     const auto reg = [&](size_t position) -> Kind& { return state.Registers[instruction.Register(position)]; };
-    const auto need = [&](size_t position, Kind required) { Require(kinds_.Serves(reg(position), required)); };
+    const auto need = [&](size_t position, Kind required) {
+        Require(kinds_.Serves(reg(position), required), WrongKind);
+    };
     const auto compare = [&](Kind first, Kind second) {
         need(0, first);
         need(1, second);
@@ -43,12 +46,12 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     };
     const auto changeEntry = [&](Kind kind) {
         const Place place = StackPlace(instruction.Operand<TVelkarnStackOperand>(0), state, false);
-        Require(kinds_.Serves(Read(place, state), kind));
+        Require(kinds_.Serves(Read(place, state), kind), WrongKind);
         Write(place, kind, state);
     };
     const auto changeStatic = [&](Kind kind) {
         const Place place = StaticPlace(instruction.Operand<TVelkarnStaticOperand>(0));
-        Require(kinds_.Serves(Read(place, state), kind));
+        Require(kinds_.Serves(Read(place, state), kind), WrongKind);
         Write(place, kind, state);
     };
     // An element of a typed block is packed by its instruction's code, which all elements of the block share.
@@ -58,7 +61,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     };
     const auto objectElement = [&](bool typed) {
         AddElement(state, typed, typed ? instruction.Code() : -1);
-        Require(IsObject(reg(0)));
+        Require(IsObject(reg(0)), WrongKind);
     };
     const auto stackAt = [&](size_t position, bool pushesFirst = false) {
         return StackPlace(instruction.Operand<TVelkarnStackOperand>(position), state, pushesFirst);
@@ -97,7 +100,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiMOVER: reg(1) = kinds_.Copied(reg(0)); return next;
     case tiMOVES_S: {
         const Place place = stackAt(0);
-        Require(Pushed(state) >= 1);
+        Require(Pushed(state) >= 1, StackDepth);
         Write(place, entries_.Top(state), state);
         entries_.Pop(state, 1);
         return next;
@@ -105,13 +108,13 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiMOVER_S: Write(stackAt(1), reg(0), state); return next;
     case tiMOVER_ST: entries_.Push(state, reg(0)); return next;
     case tiMOVEST:
-        Require(Pushed(state) >= 1);
+        Require(Pushed(state) >= 1, StackDepth);
         reg(0) = entries_.Top(state);
         entries_.Pop(state, 1);
         return next;
     case tiPOP_S: {
         const int32_t count = instruction.Operand<int32_t>(0);
-        Require(count >= 0 && count <= Pushed(state));
+        Require(count >= 0 && count <= Pushed(state), StackDepth);
         entries_.Pop(state, count);
         return next;
     }
@@ -162,16 +165,16 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); return next;
     case tiXPSET: {
         const TVelkarnLibraryProperty& property = *instruction.Operand<TVelkarnLibraryProperty*>(0);
-        Require(!property.GetStatic());
+        Require(!property.GetStatic(), ReadOnly);
         need(1, kinds_.Of(property.GetType()));
-        Require(!kinds_.MayBeBlock(reg(1)));
+        Require(!kinds_.MayBeBlock(reg(1)), BlockLeaves);
         return next;
     }
     case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return next;
     case tiXFSET: need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1))); return next;
     case tiXIGET: reg(2) = ElementKind(reg(1), reg(0)); return next;
     case tiXISET: need(1, ElementKind(reg(2), reg(0))); return next;
-    case tiXCT: Require(IsObject(reg(0))); return next;
+    case tiXCT: Require(IsObject(reg(0)), WrongKind); return next;
 
     case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); return next;
     case tiVASTART_T: entries_.Push(state, kinds_.Block({false, -1, 0})); return next;
@@ -205,7 +208,8 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiCALL: {
         const int32_t parameterCount = instruction.Operand<int32_t>(3);
         const uint16_t resultCount = instruction.Operand<uint16_t>(2);
-        Require(resultCount <= 1 && parameterCount >= 0 && parameterCount <= Pushed(state));
+        Require(resultCount <= 1 && parameterCount >= 0, CallShape);
+        Require(parameterCount <= Pushed(state), StackDepth);
         Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
         if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
             callee.Callers.push_back(context_);
@@ -221,13 +225,13 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         const TVelkarnFunction* found =
             foreign_.FindFunction(instruction.Operand<int32_t>(1), instruction.Target(),
                                   instruction.Operand<uint16_t>(3), instruction.Operand<int32_t>(4));
-        Require(found != nullptr);
+        Require(found != nullptr, NoSuchSymbol);
         const TVelkarnFunction& function = *found;
         const auto parameterCount = static_cast<int32_t>(function.Prototype.size());
-        Require(parameterCount <= Pushed(state));
+        Require(parameterCount <= Pushed(state), StackDepth);
         const size_t first = entries_.Depth(state) - parameterCount;
         for (size_t index = 0; index < size_t(parameterCount); ++index)
-            Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])));
+            Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])), WrongKind);
         const bool hasResult = !function.ReturnTypes.empty();
         FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
                    SavedRegisterHigh(instruction));
@@ -235,11 +239,11 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     }
     case tiXCALL:
     case tiXCALL_M: HostCall(instruction, state); return next;
-    case tiCALL_D: FailCorruptedFile(); // It would change the frame under the function's feet.
+    case tiCALL_D: Refuse(CallShape); // It would change the frame under the function's feet.
     case tiRET:
-        Require(!context_->IsInitialisation);
+        Require(!context_->IsInitialisation, Control);
         if (context_->HasResult) {
-            Require(Pushed(state) >= 1);
+            Require(Pushed(state) >= 1, StackDepth);
             context_->Result = kinds_.Join(context_->Result, kinds_.Widened(entries_.At(state, context_->Base())));
         }
         return Stop;
@@ -252,7 +256,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         return Stop;
     }
     // So does a code past the last row of the table. One in the table that has no rule here is refused.
-    Require(!IsInTable(instruction.Code()));
+    Require(!IsInTable(instruction.Code()), NoRule);
     return Stop;
 }
 

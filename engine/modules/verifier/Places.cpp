@@ -13,7 +13,7 @@ Place CodeVerifier::StackPlace(TVelkarnStackOperand operand, const State& state,
     switch (operand.Scope) {
     case scModule:
         // Each global is pushed by an instruction of its own.
-        Require(operand.Offset >= 0 && size_t(operand.Offset) < code_.size());
+        Require(operand.Offset >= 0 && size_t(operand.Offset) < code_.size(), NoSuchEntry);
         if (!context_->IsInitialisation) {
             if (!std::exchange(context_->ReadsGlobals, true))
                 readers_.push_back(context_);
@@ -24,20 +24,20 @@ Place CodeVerifier::StackPlace(TVelkarnStackOperand operand, const State& state,
         break;
     case scParameters:
     case scLocals:
-        Require(!context_->IsInitialisation);
+        Require(!context_->IsInitialisation, NoSuchEntry);
         index = frame + operand.Offset + (operand.Scope == scLocals);
         break;
     // Counted from the entry that the instruction pushes, if it pushes one, which the operand must not name.
     case scTop: index = size - 1 + operand.Offset + pushesFirst; break;
-    default: FailCorruptedFile();
+    default: Refuse(NoSuchEntry);
     }
-    Require(index >= 0 && index < size && (context_->IsInitialisation || index != frame));
+    Require(index >= 0 && index < size && (context_->IsInitialisation || index != frame), NoSuchEntry);
     return {Place::Entry, index};
 }
 
 Place CodeVerifier::StaticPlace(TVelkarnStaticOperand operand) {
     const TVelkarnVariable* variable = foreign_.FindVariable(operand);
-    Require(variable != nullptr);
+    Require(variable != nullptr, NoSuchSymbol);
     return {Place::Foreign, operand.Offset, kinds_.Of(variable->VariableType), variable->Static};
 }
 
@@ -60,7 +60,10 @@ void CodeVerifier::Write(const Place& place, Kind kind, State& state) {
             Enqueue(*initialisation_);
         globalsChanged_ |= JoinGlobal(globals_, place.Index, kind);
         return;
-    case Place::Foreign: Require(!place.IsReadOnly && kinds_.Serves(kind, place.Fixed)); return;
+    case Place::Foreign:
+        Require(!place.IsReadOnly, ReadOnly);
+        Require(kinds_.Serves(kind, place.Fixed), WrongKind);
+        return;
     }
 }
 

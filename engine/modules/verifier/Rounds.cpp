@@ -29,7 +29,7 @@ void CodeVerifier::Verify() {
     Enqueue(*initialisation_);
     // Other modules may store anything of its type into a public variable.
     for (const TVelkarnVariable& variable : module_.PublicValues) {
-        Require(variable.Index >= 0 && size_t(variable.Index) < code_.size());
+        Require(variable.Index >= 0 && size_t(variable.Index) < code_.size(), NoSuchGlobal);
         JoinGlobal(globals_, variable.Index, kinds_.Of(variable.VariableType));
     }
     for (const TVelkarnFunction& function : module_.PublicFunctions) {
@@ -40,7 +40,8 @@ void CodeVerifier::Verify() {
     // Each summary can grow only a few times, so a module that needs more rounds than this is made to.
     const size_t roundLimit = 64 * contexts_.size() + 1024;
     for (size_t round = 0; !queue_.empty(); ++round) {
-        Require(round < roundLimit);
+        at_ = -1;
+        Require(round < roundLimit, TooManyRounds);
         Context& context = *queue_.front();
         queue_.pop_front();
         context.IsQueued = false;
@@ -50,7 +51,7 @@ void CodeVerifier::Verify() {
 }
 
 Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool hasResult) {
-    Require(entry >= 0 && size_t(entry) < code_.size() && parameterCount <= INT32_MAX);
+    Require(entry >= 0 && size_t(entry) < code_.size() && parameterCount <= INT32_MAX, CallShape);
     const auto [place, isNew] = functions_.try_emplace(entry, nullptr);
     if (isNew) {
         place->second = &contexts_.emplace_back();
@@ -61,7 +62,7 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
         Enqueue(*place->second);
     }
     Context& context = *place->second;
-    Require(size_t(context.ParameterCount) == parameterCount && context.HasResult == hasResult);
+    Require(size_t(context.ParameterCount) == parameterCount && context.HasResult == hasResult, CallShape);
     return context;
 }
 
@@ -93,16 +94,22 @@ void CodeVerifier::ShowGlobals(const State& state, size_t from, size_t end) {
 }
 
 void CodeVerifier::CheckSummaries() {
-    Require(exitDepth_.has_value() && highestGlobal_ < *exitDepth_);
+    at_ = -1;
+    Require(exitDepth_.has_value(), Control);
+    Require(highestGlobal_ < *exitDepth_, NoSuchGlobal);
     for (const TVelkarnFunction& function : module_.PublicFunctions) {
         if (function.ReturnTypes.empty())
             continue;
         const Kind result = functions_.at(function.EntryIndex)->Result;
-        Require(kinds_.Serves(result, kinds_.Of(function.ReturnTypes[0])) && !kinds_.MayBeBlock(result));
+        at_ = function.EntryIndex;
+        Require(kinds_.Serves(result, kinds_.Of(function.ReturnTypes[0])), WrongKind);
+        Require(!kinds_.MayBeBlock(result), BlockLeaves);
     }
-    for (const TVelkarnVariable& variable : module_.PublicValues)
-        Require(variable.Index >= 0 && variable.Index < *exitDepth_ &&
-                kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)));
+    at_ = -1;
+    for (const TVelkarnVariable& variable : module_.PublicValues) {
+        Require(variable.Index >= 0 && variable.Index < *exitDepth_, NoSuchGlobal);
+        Require(kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)), WrongKind);
+    }
 }
 
 Kind CodeVerifier::Global(size_t index) const {

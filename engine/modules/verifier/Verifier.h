@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/binding/HostParameter.h"
+#include "engine/modules/CodeVerifier.h"
 #include "engine/modules/ForeignSymbols.h"
 #include "engine/modules/verifier/Kinds.h"
 #include "engine/modules/verifier/StackEntries.h"
@@ -17,11 +18,6 @@
 #include <unordered_map>
 
 namespace velkarn::verifier {
-
-inline void Require(bool condition) {
-    if (!condition)
-        FailCorruptedFile();
-}
 
 // The kinds at one point. In a function the stack holds its parameters, the entry of its frame and then what it has
 // pushed; in the initialisation code it holds the module's globals and what is pushed above them.
@@ -60,6 +56,15 @@ public:
     void Verify();
 
 private:
+    using enum TVelkarnProofRule;
+
+    // A refusal names the rule and the instruction in hand, if any.
+    void Require(bool condition, TVelkarnProofRule rule) const {
+        if (!condition)
+            Refuse(rule);
+    }
+    [[noreturn]] void Refuse(TVelkarnProofRule rule) const { throw EVelkarnUnprovenCode(rule, at_); }
+
     // The rounds over functions and globals: Rounds.cpp.
     Context& ContextFor(int32_t entry, size_t parameterCount, bool hasResult);
     void Enqueue(Context& context);
@@ -126,6 +131,7 @@ private:
 
     // Of the context being analysed.
     Context* context_ = nullptr;
+    int32_t at_ = -1;                           // the instruction whose rule is applied, or where paths meet
     std::unordered_map<int32_t, State> states_; // where paths meet
     std::vector<int32_t> pending_;
 };

@@ -37,7 +37,7 @@ void CodeVerifier::Spend(const State& state) {
     // The budget: 2^24 steps for the whole check, and 1024 more for each instruction.
     const uint64_t budget = (uint64_t{1} << 24) + 1024 * code_.size();
     work_ += state.Registers.size() + state.Stack.size();
-    Require(work_ <= budget);
+    Require(work_ <= budget, OverBudget);
 }
 
 // Where control can come from more than one place, the kinds of each way are joined.
@@ -51,7 +51,8 @@ void CodeVerifier::Arrive(int32_t index, State state) {
     const auto [place, isNew] = states_.try_emplace(index, std::move(state));
     if (!isNew) {
         State& known = place->second;
-        Require(known.Stack.size() == state.Stack.size());
+        at_ = index;
+        Require(known.Stack.size() == state.Stack.size(), StackDepth);
         bool changed = false;
         for (const auto part : {&State::Registers, &State::Stack}) {
             for (size_t at = 0; at < (known.*part).size(); ++at) {
@@ -95,14 +96,14 @@ void CodeVerifier::JumpTo(int32_t target, const State& state) {
     if (size_t(target) < code_.size())
         return Arrive(target, state);
     // The initialisation code ends with a jump out of the code.
-    Require(context_->IsInitialisation && (target == -2 || size_t(target) == code_.size()));
+    Require(context_->IsInitialisation && (target == -2 || size_t(target) == code_.size()), Control);
     LeaveCode(state);
 }
 
 void CodeVerifier::LeaveCode(const State& state) {
-    Require(context_->IsInitialisation);
+    Require(context_->IsInitialisation, Control);
     const size_t depth = entries_.Depth(state);
-    Require(!exitDepth_ || *exitDepth_ == static_cast<int64_t>(depth));
+    Require(!exitDepth_ || *exitDepth_ == static_cast<int64_t>(depth), StackDepth);
     exitDepth_ = depth;
     ShowGlobals(state, 0, depth);
 }
