@@ -1,5 +1,7 @@
 // The instruction set, one row per code. The order and the offsets are part of the compiled-module format.
-// The enumeration, the builders, the text, the optimizer's view of registers and the file check all come from here.
+// The enumeration, the builders, the text, the optimizer's view of registers and the loader's check of each operand all
+// come from here. The check of compiled code takes from here which operands give up their value and which codes the
+// machine does not run, and has a rule of its own for every other code.
 #pragma once
 
 // Name, mnemonic, text (a digit stands for that operand), and the operands in the order that the builder takes them.
