@@ -150,8 +150,8 @@
 // clang-format on
 
 // The codes that the machine does not run. Wherever one is reached, the machine ends the run with an error of its own:
-// "Instruction fnc not implemented yet." for the first list, "Unknown opcode: 125 (tiNOOP)" for the second and for every
-// code past the last row. The decoder and the check of compiled code both take them from here.
+// "Instruction fnc not implemented yet." for the first list, and "Unknown opcode: 125 (tiNOOP)" for the second and for
+// every code past the last row. The decoder and the check of compiled code both take them from here.
 // clang-format off
 #define VELKARN_NOT_IMPLEMENTED(X)                                                                                     \
     X(FNC) X(FNCE) X(CASTIE) X(CASTFE) X(CASTSE) X(CASTEI) X(CASTEF) X(CASTES) X(CASTE)                                \
