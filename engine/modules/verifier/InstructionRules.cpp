@@ -9,7 +9,15 @@ namespace velkarn::verifier {
 
 // The effect of one instruction: where control goes on, or Stop. Its rule comes first; then each register that the
 // table marks as giving up its value holds no more than what giving it up leaves, unless the instruction also writes
-// that register, which it does last. No instruction that gives up a register transfers control.
+// that register, which it does last. Only a jump hands the kinds on before that, so no jump may give up a register.
+static_assert([] {
+    for (const TVelkarnInstructionInfo& info : layout::Infos)
+        for (const TVelkarnOperandInfo operand : info.Operands)
+            if (operand.Kind == okTake && IsJump(TVelkarnInstructionCode(&info - layout::Infos)))
+                return false;
+    return true;
+}());
+
 int64_t CodeVerifier::Execute(int32_t at, State& state) {
     at_ = at;
     const int64_t next = ApplyRule(at, state);
