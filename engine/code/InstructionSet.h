@@ -158,3 +158,5 @@
     X(CMPIE) X(CMPFE) X(CMPSE) X(CMPE) X(CMPEI) X(CMPEF) X(CMPES)
 #define VELKARN_UNKNOWN_TO_THE_MACHINE(X) X(POPP_S) X(XSFGET) X(XSFSET) X(NOOP)
 // clang-format on
+// The case labels of a list in a switch over the codes: VELKARN_NOT_IMPLEMENTED(VELKARN_CASE) return ...;
+#define VELKARN_CASE(name) case ti##name:

@@ -128,15 +128,11 @@ private:
             return Emit({.Does = AddArgument, .A = Argument(0), .Takes = Takes(0)});
         case tiVAFINISH: return;
 
-#define X(name) case ti##name:
-        VELKARN_NOT_IMPLEMENTED(X)
-#undef X
+        VELKARN_NOT_IMPLEMENTED(VELKARN_CASE)
             if (instruction_.Code() == tiCASTES)
                 return EmitFault(EVelkarnException(NotImplemented()));
             return EmitFault(EVelkarnRuntimeException(NotImplemented()));
-#define X(name) case ti##name:
-        VELKARN_UNKNOWN_TO_THE_MACHINE(X)
-#undef X
+        VELKARN_UNKNOWN_TO_THE_MACHINE(VELKARN_CASE)
             break;
         }
         // clang-format on

@@ -257,10 +257,8 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         return Stop;
 
         // The machine answers these with an error of its own, which ends the path.
-#define X(name) case ti##name:
-        VELKARN_NOT_IMPLEMENTED(X)
-        VELKARN_UNKNOWN_TO_THE_MACHINE(X)
-#undef X
+        VELKARN_NOT_IMPLEMENTED(VELKARN_CASE)
+        VELKARN_UNKNOWN_TO_THE_MACHINE(VELKARN_CASE)
         return Stop;
     }
     // So does a code past the last row of the table. One in the table that has no rule here is refused.
