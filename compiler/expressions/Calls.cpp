@@ -2,24 +2,10 @@
 
 #include "compiler/expressions/Constants.h"
 #include "compiler/expressions/Expression.h"
-
-#include <algorithm>
+#include "engine/binding/ListElements.h"
 
 namespace velkarn {
 namespace {
-
-// How a typed list takes an element. A size of 0 marks a reference.
-struct ElementForm {
-    TVelkarnVarType Type;
-    TVelkarnInstructionCode Code;
-    int32_t Size;
-};
-
-constexpr ElementForm ElementForms[] = {
-    {htI8, tiVA_I8, 1},     {htI16, tiVA_I16, 2},   {htI32, tiVA_I32, 4},   {htI64, tiVA_I64, 8}, {htI8S, tiVA_I8S, 1},
-    {htI16S, tiVA_I16S, 2}, {htI32S, tiVA_I32S, 4}, {htI64S, tiVA_I64S, 8}, {htF32, tiVA_F32, 4}, {htF64, tiVA_F64, 8},
-    {htF80, tiVA_F80, 10},  {htString, tiVA_S, 0},  {htExt, tiVA_X, 0},
-};
 
 class CallParser {
 public:
@@ -111,8 +97,8 @@ private:
     }
 
     TVelkarnInstruction TypedList(const TVelkarnHostParameterType& parameter) {
-        const auto form = std::ranges::find(ElementForms, parameter.BaseType(), &ElementForm::Type);
-        if (form == std::end(ElementForms))
+        const TVelkarnListElement* form = ListElementOf(parameter.BaseType());
+        if (!form)
             state_.Fail("Unknown host type.");
         int32_t count = 0;
         do {

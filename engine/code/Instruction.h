@@ -148,6 +148,10 @@ static_assert(sizeof(TVelkarnInstruction) == 30 && sizeof(TVelkarnStackOperand) 
 
 using TVelkarnInstructionArray = std::vector<TVelkarnInstruction>;
 
+// Whether the code has a row in the instruction set. A file may hold others, which have no operands.
+constexpr bool IsInTable(TVelkarnInstructionCode code) {
+    return code <= tiNOOP;
+}
 constexpr bool IsCompare(TVelkarnInstructionCode code) {
     return code >= tiCMPI && code <= tiCMPES;
 }
@@ -204,7 +208,7 @@ inline constexpr TVelkarnInstructionInfo Infos[] = {
 using namespace layout::builders;
 
 inline const TVelkarnInstructionInfo& InfoOf(TVelkarnInstructionCode code) {
-    return layout::Infos[code <= tiNOOP ? code : tiNOOP + 1];
+    return layout::Infos[IsInTable(code) ? code : tiNOOP + 1];
 }
 
 // The same operands under a code of the same layout, for families such as the jumps or the arithmetic.

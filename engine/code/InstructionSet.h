@@ -1,5 +1,7 @@
 // The instruction set, one row per code. The order and the offsets are part of the compiled-module format.
-// The enumeration, the builders, the text, the optimizer's view of registers and the file check all come from here.
+// The enumeration, the builders, the text, the optimizer's view of registers and the loader's check of each operand all
+// come from here. The check of compiled code takes from here which operands give up their value and which codes the
+// machine does not run, and has a rule of its own for every other code.
 #pragma once
 
 // Name, mnemonic, text (a digit stands for that operand), and the operands in the order that the builder takes them.
@@ -146,3 +148,15 @@
     /* With Word 1, a call whose entry is not known yet: function, engine index of its module or -1, saved registers. */\
     X(NOOP,      "noop",      "",      Word<2>, Unbound<4>, Int<12>, Dword<20>)
 // clang-format on
+
+// The codes that the machine does not run. Wherever one is reached, the machine ends the run with an error of its own:
+// "Instruction fnc not implemented yet." for the first list, and "Unknown opcode: 125 (tiNOOP)" for the second and for
+// every code past the last row. The decoder and the check of compiled code both take them from here.
+// clang-format off
+#define VELKARN_NOT_IMPLEMENTED(X)                                                                                     \
+    X(FNC) X(FNCE) X(CASTIE) X(CASTFE) X(CASTSE) X(CASTEI) X(CASTEF) X(CASTES) X(CASTE)                                \
+    X(CMPIE) X(CMPFE) X(CMPSE) X(CMPE) X(CMPEI) X(CMPEF) X(CMPES)
+#define VELKARN_UNKNOWN_TO_THE_MACHINE(X) X(POPP_S) X(XSFGET) X(XSFSET) X(NOOP)
+// clang-format on
+// The case labels of a list in a switch over the codes: VELKARN_NOT_IMPLEMENTED(VELKARN_CASE) return ...;
+#define VELKARN_CASE(name) case ti##name:

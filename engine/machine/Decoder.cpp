@@ -128,15 +128,17 @@ private:
             return Emit({.Does = AddArgument, .A = Argument(0), .Takes = Takes(0)});
         case tiVAFINISH: return;
 
-        case tiFNC: case tiFNCE: case tiCASTIE: case tiCASTFE: case tiCASTSE: case tiCASTEI: case tiCASTEF:
-        case tiCASTE: case tiCMPIE: case tiCMPFE: case tiCMPSE: case tiCMPE: case tiCMPEI: case tiCMPEF: case tiCMPES:
+        VELKARN_NOT_IMPLEMENTED(VELKARN_CASE)
+            if (instruction_.Code() == tiCASTES)
+                return EmitFault(EVelkarnException(NotImplemented()));
             return EmitFault(EVelkarnRuntimeException(NotImplemented()));
-        case tiCASTES: return EmitFault(EVelkarnException(NotImplemented()));
-        default:
-            return EmitFault(EVelkarnRuntimeException("Unknown opcode: " + std::to_string(instruction_.Code()) + " (" +
-                                                      InfoOf(instruction_.Code()).Name + ")"));
+        VELKARN_UNKNOWN_TO_THE_MACHINE(VELKARN_CASE)
+            break;
         }
         // clang-format on
+        // These, and the codes past the last row of the table.
+        EmitFault(EVelkarnRuntimeException("Unknown opcode: " + std::to_string(instruction_.Code()) + " (" +
+                                           InfoOf(instruction_.Code()).Name + ")"));
     }
 
     template <class T>

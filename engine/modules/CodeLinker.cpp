@@ -1,7 +1,6 @@
 #include "engine/modules/CodeLinker.h"
 
-#include <set>
-#include <tuple>
+#include "engine/modules/ForeignSymbols.h"
 
 namespace velkarn {
 namespace {
@@ -13,16 +12,8 @@ void Require(bool condition) {
 
 class CodeLinker {
 public:
-    explicit CodeLinker(TVelkarnModule& module) : module_(module), code_(module.Instructions.Records()) {
-        const std::set<const TVelkarnModule*> required(module.RequiredModules.begin(), module.RequiredModules.end());
-        for (const TVelkarnModule* other : required) {
-            for (const TVelkarnVariable& variable : other->PublicValues)
-                foreignVariables_.emplace(other->EngineIndex, variable.Index);
-            for (const TVelkarnFunction& function : other->PublicFunctions)
-                foreignFunctions_.emplace(other->EngineIndex, function.EntryIndex, function.ReturnTypes.size(),
-                                          function.Prototype.size());
-        }
-    }
+    explicit CodeLinker(TVelkarnModule& module)
+        : module_(module), code_(module.Instructions.Records()), foreign_(module) {}
 
     void Link() {
         // Whatever the file has in a pointer operand is no pointer, and must not pass for one that was fixed up.
@@ -66,18 +57,15 @@ private:
         case okHostType:
         case okProperty:
         case okCallable: return instruction.At<const void*>(at) != nullptr;
-        case okStatic: {
-            const auto variable = instruction.At<TVelkarnStaticOperand>(at);
-            return foreignVariables_.contains({variable.Module, variable.Offset});
-        }
+        case okStatic: return foreign_.FindVariable(instruction.At<TVelkarnStaticOperand>(at)) != nullptr;
         default: return true;
         }
     }
 
     void LinkCall(TVelkarnInstruction& call) const {
         if (call.Code() == tiFCALL)
-            Require(foreignFunctions_.contains(
-                {call.Operand<int32_t>(1), call.Target(), call.Operand<uint16_t>(3), call.Operand<int32_t>(4)}));
+            Require(foreign_.FindFunction(call.Operand<int32_t>(1), call.Target(), call.Operand<uint16_t>(3),
+                                          call.Operand<int32_t>(4)));
         if (call.Code() != tiXCALL && call.Code() != tiXCALL_M)
             return;
 
@@ -91,9 +79,7 @@ private:
 
     TVelkarnModule& module_;
     std::span<TVelkarnInstruction> code_;
-    // An engine index is only right while the modules load in the order in which they did when the file was made.
-    std::set<std::pair<int32_t, int32_t>> foreignVariables_;                  // module, index
-    std::set<std::tuple<int32_t, int32_t, size_t, size_t>> foreignFunctions_; // module, entry, results, parameters
+    const TVelkarnForeignSymbols foreign_;
 };
 
 } // namespace

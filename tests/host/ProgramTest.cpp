@@ -169,6 +169,42 @@ TEST_F(ProgramTest, UsesACompiledFileOnlyWhileItIsCurrentAndWhole) {
     ExpectFailure(Run("./skyvale main.vss"), "EVelkarnVerificationException", "");
 }
 
+// Files made by hand that the released program ran into a crash before the check of their code refused them. Each
+// initialises a global, and calls a function that may use it while something else changes it.
+TEST_F(ProgramTest, RefusesACompiledFileThatWouldCrashTheMachine) {
+    using namespace velkarn;
+    constexpr TVelkarnRegister A = 2, B = 3;
+    constexpr TVelkarnStackOperand global{scModule, 0};
+    HostEngine engine;
+    TVelkarnModule& module =
+        engine.LoadModuleFromStream("loadlibrary \"core.std\"\nint n = length(\"hello\");", "main");
+    const auto& length = *module.HostFunctions.at(0);
+    const struct {
+        const char* What;
+        TVelkarnInstructionArray Code;
+        std::vector<TVelkarnFixup> HostFunctionRefs;
+    } cases[] = {
+        // g = "" (after which the straight way ends); f(); g = length("hello"); f(); g = "", with f adding g to itself.
+        {"a host routine's result over a global already shown to a call",
+         {Instr_STR_S(), Instr_JMP(3), Instr_JMP(4), Instr_JMP(2), Instr_CALL(11, 1, 0, 0), Instr_STRL_S(0),
+          Instr_XCALL(&length), Instr_CALL(11, 1, 0, 0), Instr_STR_S(), Instr_MOVES_S(global), Instr_JMP(-2),
+          Instr_COPYS(global, A), Instr_ADDS(A, A, A), Instr_CLR(A), Instr_RET()},
+         {{6 * sizeof(TVelkarnInstruction) + 2, 0}}},
+        // An argument block, into which a function called while it is filled writes an int.
+        {"an argument block overwritten by a call",
+         {Instr_VASTART(4, false), Instr_INT(1, A), Instr_CALL(5, A, 0, 0), Instr_VA_I32(A), Instr_JMP(-2),
+          Instr_INT(5, B), Instr_MOVER_S(B, global), Instr_RET()},
+         {}},
+    };
+    for (const auto& [what, code, refs] : cases) {
+        module.Instructions.Clear();
+        module.Instructions.AddInstructions(code);
+        module.HostFunctionRefs = refs;
+        Write("main.vss.vsb", ModuleFile(module));
+        ExpectFailure(Run("./skyvale main.vss"), "EVelkarnVerificationException", "Corrupted file.");
+    }
+}
+
 TEST_F(ProgramTest, ReportsAScriptThatIsNotThere) {
     ExpectFailure(Run(), "Exception", "No script file specified.");
     Write("main.vss", Script{});

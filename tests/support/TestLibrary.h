@@ -103,6 +103,7 @@ private:
             MakeExtValue(node, Node::New(1, "root").Detach());
         RegisterPropertyDirect("table", ExtTypeSpec(tableType_), false);
         RegisterPropertyDirect("frozen", ExtTypeSpec(tableType_), true);
+        RegisterPropertyDirect("anything", BuiltInTypeSpec(btUnknown), false);
 
         RegisterNativeCallFunction("nodes", [] { return Node::Alive; });
         RegisterNativeCallFunction("sum", [](std::span<const int16_t> numbers) {

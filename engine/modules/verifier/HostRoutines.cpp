@@ -1,0 +1,84 @@
+// Calls of host routines, with the argument blocks of their lists, and the fields and elements of host objects.
+#include "engine/binding/Callable.h"
+#include "engine/binding/ListElements.h"
+#include "engine/binding/NativeCall.h"
+#include "engine/modules/verifier/Verifier.h"
+
+namespace velkarn::verifier {
+
+void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, State& state) {
+    const auto& callable = *instruction.Operand<const TVelkarnHostCallableBase*>(0);
+    if (instruction.Code() == tiXCALL_M) {
+        Require(callable.OwnerType != nullptr, HostRoutine);
+        Require(kinds_.Serves(state.Registers[instruction.Register(1)], kinds_.Object(*callable.OwnerType)), WrongKind);
+    }
+    const int32_t entries = ArgumentEntryCount(callable.Parameters);
+    const bool hasResult = callable.ReturnType.BaseType() != htNone;
+    Require(entries + int32_t{hasResult} <= Pushed(state), StackDepth);
+    size_t at = entries_.Depth(state) - entries;
+    for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
+        if (parameter.IsList()) {
+            CheckList(parameter, entries_.At(state, at), entries_.At(state, at + 1));
+            at += 2;
+        } else {
+            Require(kinds_.Serves(entries_.At(state, at++), KindOf(parameter)), WrongKind);
+        }
+    }
+    entries_.Pop(state, entries);
+    if (hasResult)
+        entries_.SetTop(state, KindOf(callable.ReturnType));
+}
+
+Kind CodeVerifier::KindOf(const TVelkarnHostParameterType& parameter) {
+    try {
+        return kinds_.Of(HostParameterTypeToTypeSpec(parameter));
+    } catch (const EVelkarnException&) {
+        Refuse(HostRoutine);
+    }
+}
+
+// A list is its block and then the number of its elements, which the routine believes.
+void CodeVerifier::CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const {
+    if (block == kNothing || count == kNothing)
+        return;
+    const std::optional<BlockShape> shape = kinds_.ShapeOf(block);
+    Require(shape && kinds_.IsConstant(count) && kinds_.NumberOf(count) == shape->Count, ListShape);
+    if (shape->Count == 0)
+        return;
+    const TVelkarnListElement* element = ListElementOf(parameter.BaseType());
+    Require(shape->Typed ? element && shape->Element == element->Code : parameter.BaseType() == htUntyped, ListShape);
+}
+
+void CodeVerifier::AddElement(State& state, bool typed, int32_t element) {
+    Require(Pushed(state) >= 1, StackDepth);
+    const std::optional<BlockShape> shape = kinds_.ShapeOf(entries_.Top(state));
+    Require(shape && shape->Typed == typed && (shape->Element == -1 || shape->Element == element) &&
+                shape->Count < INT32_MAX,
+            ListShape);
+    entries_.SetTop(state, kinds_.Block({typed, element, shape->Count + 1}));
+}
+
+Kind CodeVerifier::FieldKind(int64_t field, Kind object) {
+    Require(IsObject(object), WrongKind);
+    if (object == kNothing)
+        return kNothing;
+    const std::optional<TVelkarnIdentifierInfo> info = kinds_.TypeOf(object)->GetFieldType(field);
+    Require(info && (info->Kind == ikVariable || info->Kind == ikStaticVariable) &&
+                (info->TypeSpec.Kind == tkExtended || kinds_.Of(info->TypeSpec) != kAnything),
+            NoSuchMember);
+    return kinds_.Of(info->TypeSpec);
+}
+
+Kind CodeVerifier::ElementKind(Kind object, Kind index) {
+    Require(IsObject(object), WrongKind);
+    if (object == kNothing || index == kNothing)
+        return kNothing;
+    const TVelkarnHostObjectType& type = *kinds_.TypeOf(object);
+    const std::optional<TVelkarnTypeSpec> indexType = kinds_.SpecOf(index);
+    Require(indexType && type.HasIndices(), NoSuchMember);
+    const std::optional<TVelkarnIdentifierInfo> info = type.GetIndexedType(*indexType);
+    Require(info && (info->TypeSpec.Kind == tkExtended || kinds_.Of(info->TypeSpec) != kAnything), NoSuchMember);
+    return kinds_.Of(info->TypeSpec);
+}
+
+} // namespace velkarn::verifier

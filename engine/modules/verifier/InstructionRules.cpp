@@ -1,0 +1,288 @@
+// The rule of each instruction: what it needs of the kinds that reach it, what it leaves, and where control goes on.
+#include "engine/binding/LibraryProperty.h"
+#include "engine/code/Liveness.h"
+#include "engine/modules/verifier/Verifier.h"
+
+#include <algorithm>
+
+namespace velkarn::verifier {
+
+// The effect of one instruction: where control goes on, or Stop. Its rule comes first; then each register that the
+// table marks as giving up its value holds no more than what giving it up leaves, unless the instruction also writes
+// that register, which it does last. Only a jump hands the kinds on before that, so no jump may give up a register.
+static_assert([] {
+    for (const TVelkarnInstructionInfo& info : layout::Infos)
+        for (const TVelkarnOperandInfo operand : info.Operands)
+            if (operand.Kind == okTake && IsJump(TVelkarnInstructionCode(&info - layout::Infos)))
+                return false;
+    return true;
+}());
+
+int64_t CodeVerifier::Execute(int32_t at, State& state) {
+    at_ = at;
+    const int64_t next = ApplyRule(at, state);
+    const TVelkarnInstruction& instruction = code_[at];
+    const auto number = [&](TVelkarnOperandInfo operand) { return instruction.At<TVelkarnRegister>(operand.Offset); };
+    for (const TVelkarnOperandInfo taken : instruction.Operands()) {
+        const auto isWritten = [&](TVelkarnOperandInfo operand) {
+            return operand.Overwrites() && number(operand) == number(taken);
+        };
+        if (taken.Kind == okTake && std::ranges::none_of(instruction.Operands(), isWritten))
+            state.Registers[number(taken)] = kinds_.Taken(state.Registers[number(taken)]);
+    }
+    return next;
+}
+
+int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
+    const TVelkarnInstruction& instruction = code_[at];
+    const int64_t next = at + 1;
+    const auto reg = [&](size_t position) -> Kind& { return state.Registers[instruction.Register(position)]; };
+    const auto need = [&](size_t position, Kind required) {
+        Require(kinds_.Serves(reg(position), required), WrongKind);
+    };
+    const auto compare = [&](Kind first, Kind second) {
+        need(0, first);
+        need(1, second);
+    };
+    const auto binary = [&](Kind first, Kind second, Kind result) {
+        compare(first, second);
+        reg(2) = result;
+    };
+    const auto inPlace = [&](Kind kind) {
+        need(0, kind);
+        reg(0) = kind;
+    };
+    const auto changeEntry = [&](Kind kind) {
+        const Place place = StackPlace(instruction.Operand<TVelkarnStackOperand>(0), state, false);
+        Require(kinds_.Serves(Read(place, state), kind), WrongKind);
+        Write(place, kind, state);
+    };
+    const auto changeStatic = [&](Kind kind) {
+        const Place place = StaticPlace(instruction.Operand<TVelkarnStaticOperand>(0));
+        Require(kinds_.Serves(Read(place, state), kind), WrongKind);
+        Write(place, kind, state);
+    };
+    // An element of a typed block is packed by its instruction's code, which all elements of the block share.
+    const auto element = [&](bool typed, Kind required) {
+        AddElement(state, typed, typed ? instruction.Code() : -1);
+        need(0, required);
+    };
+    const auto objectElement = [&](bool typed) {
+        AddElement(state, typed, typed ? instruction.Code() : -1);
+        Require(IsObject(reg(0)), WrongKind);
+    };
+    const auto stackAt = [&](size_t position, bool pushesFirst = false) {
+        return StackPlace(instruction.Operand<TVelkarnStackOperand>(position), state, pushesFirst);
+    };
+    const auto staticAt = [&](size_t position) {
+        return StaticPlace(instruction.Operand<TVelkarnStaticOperand>(position));
+    };
+
+    switch (instruction.Code()) {
+    case tiINT_S: entries_.Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); return next;
+    case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); return next;
+    case tiINTB: reg(0) = kInt; return next;
+    case tiFLT_S: entries_.Push(state, kFloat); return next;
+    case tiFLT: reg(1) = kFloat; return next;
+    case tiSTR_S:
+    case tiSTRL_S: entries_.Push(state, kString); return next;
+    case tiSTR: reg(0) = kString; return next;
+    case tiSTRL: reg(1) = kString; return next;
+    case tiEXT_S:
+        entries_.Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)));
+        return next;
+    case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return next;
+
+    // All but the pops and the operands that give up their value make a copy.
+    case tiCOPYR_S: Write(stackAt(1), kinds_.Copied(reg(0)), state); return next;
+    case tiCOPYR_ST: entries_.Push(state, kinds_.Copied(reg(0))); return next;
+    case tiCOPYR_FS:
+    case tiMOVER_FS: Write(staticAt(1), kinds_.Copied(reg(0)), state); return next;
+    case tiCOPYS_ST:
+    case tiMOVES_ST: entries_.Push(state, kinds_.Copied(Read(stackAt(0, true), state))); return next;
+    case tiCOPYFS:
+    case tiMOVEFS: reg(1) = kinds_.Copied(Read(staticAt(0), state)); return next;
+    case tiCOPYS:
+    case tiMOVES: reg(1) = kinds_.Copied(Read(stackAt(0), state)); return next;
+    case tiCOPYR:
+    case tiMOVER: reg(1) = kinds_.Copied(reg(0)); return next;
+    case tiMOVES_S: {
+        const Place place = stackAt(0);
+        Require(Pushed(state) >= 1, StackDepth);
+        Write(place, entries_.Top(state), state);
+        entries_.Pop(state, 1);
+        return next;
+    }
+    case tiMOVER_S: Write(stackAt(1), reg(0), state); return next;
+    case tiMOVER_ST: entries_.Push(state, reg(0)); return next;
+    case tiMOVEST:
+        Require(Pushed(state) >= 1, StackDepth);
+        reg(0) = entries_.Top(state);
+        entries_.Pop(state, 1);
+        return next;
+    case tiPOP_S: {
+        const int32_t count = instruction.Operand<int32_t>(0);
+        Require(count >= 0 && count <= Pushed(state), StackDepth);
+        entries_.Pop(state, count);
+        return next;
+    }
+    // A register is cleared when nothing reads it again. A call need not give such a one back as it was.
+    case tiCLR: reg(0) = kAnything; return next;
+
+    case tiCASTIF:
+        need(0, kInt);
+        reg(1) = kFloat;
+        return next;
+    case tiCMPI: compare(kInt, kInt); return next;
+    case tiCMPIF: compare(kInt, kFloat); return next;
+    case tiCMPF: compare(kFloat, kFloat); return next;
+    case tiCMPFI: compare(kFloat, kInt); return next;
+    case tiCMPS: compare(kString, kString); return next;
+    case tiADDI:
+    case tiSUBI:
+    case tiMULI:
+    case tiDIVI:
+    case tiMOD:
+    case tiAND:
+    case tiOR:
+    case tiXOR:
+    case tiSHL:
+    case tiSHR: binary(kInt, kInt, kInt); return next;
+    case tiADDF:
+    case tiSUBF:
+    case tiMULF:
+    case tiDIVF: binary(kFloat, kFloat, kFloat); return next;
+    case tiADDS: binary(kString, kString, kString); return next;
+    case tiNEGI:
+    case tiNOT:
+    case tiBNOT:
+    case tiINCI:
+    case tiDECI: inPlace(kInt); return next;
+    case tiNEGF:
+    case tiINCF:
+    case tiDECF: inPlace(kFloat); return next;
+    case tiINCI_S:
+    case tiDECI_S: changeEntry(kInt); return next;
+    case tiINCF_S:
+    case tiDECF_S: changeEntry(kFloat); return next;
+    case tiINCI_FS:
+    case tiDECI_FS: changeStatic(kInt); return next;
+    case tiINCF_FS:
+    case tiDECF_FS: changeStatic(kFloat); return next;
+
+    case tiXPGET: reg(1) = kinds_.Of(instruction.Operand<TVelkarnLibraryProperty*>(0)->GetType()); return next;
+    case tiXPSET: {
+        const TVelkarnLibraryProperty& property = *instruction.Operand<TVelkarnLibraryProperty*>(0);
+        Require(!property.GetStatic(), ReadOnly);
+        need(1, kinds_.Of(property.GetType()));
+        Require(!kinds_.MayBeBlock(reg(1)), BlockLeaves);
+        return next;
+    }
+    case tiXFGET: reg(2) = FieldKind(instruction.Operand<int64_t>(0), reg(1)); return next;
+    case tiXFSET: need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1))); return next;
+    case tiXIGET: reg(2) = ElementKind(reg(1), reg(0)); return next;
+    case tiXISET: need(1, ElementKind(reg(2), reg(0))); return next;
+    case tiXCT: Require(IsObject(reg(0)), WrongKind); return next;
+
+    case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); return next;
+    case tiVASTART_T: entries_.Push(state, kinds_.Block({false, -1, 0})); return next;
+    case tiVA_I8:
+    case tiVA_I16:
+    case tiVA_I32:
+    case tiVA_I64:
+    case tiVA_I8S:
+    case tiVA_I16S:
+    case tiVA_I32S:
+    case tiVA_I64S: element(true, kInt); return next;
+    case tiVA_F32:
+    case tiVA_F64:
+    case tiVA_F80: element(true, kFloat); return next;
+    case tiVA_S: element(true, kString); return next;
+    case tiVA_X: objectElement(true); return next;
+    case tiVAT_F: element(false, kFloat); return next;
+    case tiVAT_I: element(false, kInt); return next;
+    case tiVAT_S: element(false, kString); return next;
+    case tiVAT_X: objectElement(false); return next;
+    case tiVAFINISH: return next;
+
+    case tiJMP: return Follow(instruction.Target(), state);
+    case tiJE:
+    case tiJNE:
+    case tiJGT:
+    case tiJGE:
+    case tiJLT:
+    case tiJLE: JumpTo(instruction.Target(), state); return next;
+
+    case tiCALL: {
+        const int32_t parameterCount = instruction.Operand<int32_t>(3);
+        const uint16_t resultCount = instruction.Operand<uint16_t>(2);
+        Require(resultCount <= 1 && parameterCount >= 0, CallShape);
+        Require(parameterCount <= Pushed(state), StackDepth);
+        Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
+        if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
+            callee.Callers.push_back(context_);
+        const size_t first = entries_.Depth(state) - parameterCount;
+        for (size_t index = 0; index < size_t(parameterCount); ++index)
+            JoinParameter(callee, index, entries_.At(state, first + index));
+        if (context_->IsInitialisation)
+            LendGlobals(at, state, parameterCount);
+        FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
+        return next;
+    }
+    case tiFCALL: {
+        const TVelkarnFunction* found =
+            foreign_.FindFunction(instruction.Operand<int32_t>(1), instruction.Target(),
+                                  instruction.Operand<uint16_t>(3), instruction.Operand<int32_t>(4));
+        Require(found != nullptr, NoSuchSymbol);
+        const TVelkarnFunction& function = *found;
+        const auto parameterCount = static_cast<int32_t>(function.Prototype.size());
+        Require(parameterCount <= Pushed(state), StackDepth);
+        const size_t first = entries_.Depth(state) - parameterCount;
+        for (size_t index = 0; index < size_t(parameterCount); ++index)
+            Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])), WrongKind);
+        const bool hasResult = !function.ReturnTypes.empty();
+        FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
+                   SavedRegisterHigh(instruction));
+        return next;
+    }
+    case tiXCALL:
+    case tiXCALL_M: HostCall(instruction, state); return next;
+    case tiCALL_D: Refuse(CallShape); // It would change the frame under the function's feet.
+    case tiRET:
+        Require(!context_->IsInitialisation, Control);
+        if (context_->HasResult) {
+            Require(Pushed(state) >= 1, StackDepth);
+            context_->Result = kinds_.Join(context_->Result, kinds_.Widened(entries_.At(state, context_->Base())));
+        }
+        return Stop;
+
+        // The machine answers these with an error of its own, which ends the path.
+        VELKARN_NOT_IMPLEMENTED(VELKARN_CASE)
+        VELKARN_UNKNOWN_TO_THE_MACHINE(VELKARN_CASE)
+        return Stop;
+    }
+    // So does a code past the last row of the table. One in the table that has no rule here is refused.
+    Require(!IsInTable(instruction.Code()), NoRule);
+    return Stop;
+}
+
+// The initialisation code calls a function, which may use the finished globals below its arguments.
+void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCount) {
+    const auto found = unfinished_.find(call);
+    const int64_t unfinished = found == unfinished_.end() ? parameterCount : found->second;
+    const auto depth = static_cast<int64_t>(entries_.Depth(state));
+    const auto finished = static_cast<size_t>(std::max<int64_t>(depth - unfinished, 0));
+    ShowGlobals(state, entries_.Lend(state, finished), finished);
+}
+
+void CodeVerifier::FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result,
+                              TVelkarnRegister savedHigh) {
+    entries_.Pop(state, parameterCount);
+    if (hasResult)
+        entries_.Push(state, result);
+    // What the callee may leave in the registers that the call does not give back is not known.
+    for (size_t number = size_t{savedHigh} + 1; number < state.Registers.size(); ++number)
+        state.Registers[number] = kAnything;
+}
+
+} // namespace velkarn::verifier

@@ -1,0 +1,139 @@
+// The check of a module's code, one class whose parts each live in the file named beside them.
+//
+// The proof is an abstract run of the code: each register and stack entry holds a kind in place of a value, and the
+// kinds at a point are the least that cover every way to reach it. Functions are summed up by the kinds of their
+// parameters and of their result, and the module's globals by the kinds that the code leaves in them; all of
+// these start as "nothing yet" and only ever grow, until another round changes nothing. A check that fails on the way
+// fails for good, since the kinds that it saw can only grow.
+#pragma once
+
+#include "engine/binding/HostParameter.h"
+#include "engine/modules/CodeVerifier.h"
+#include "engine/modules/ForeignSymbols.h"
+#include "engine/modules/verifier/Kinds.h"
+#include "engine/modules/verifier/StackEntries.h"
+
+#include <deque>
+#include <span>
+#include <unordered_map>
+
+namespace velkarn::verifier {
+
+// The kinds at one point. In a function the stack holds its parameters, the entry of its frame and then what it has
+// pushed; in the initialisation code it holds the module's globals and what is pushed above them.
+struct State {
+    std::vector<Kind> Registers;
+    std::vector<Kind> Stack; // read and written through StackEntries alone
+    size_t Touched = 0; // the initialisation code's entries below this may also hold what functions wrote as globals
+};
+
+// The initialisation code, or a function by its entry.
+struct Context {
+    int32_t Entry = 0;
+    bool IsInitialisation = false;
+    int32_t ParameterCount = 0;
+    bool HasResult = false;
+    std::vector<Kind> Parameters;
+    Kind Result = kNothing;
+    std::vector<Context*> Callers;
+    bool ReadsGlobals = false;
+    bool IsQueued = false;
+
+    int32_t Base() const { return IsInitialisation ? 0 : ParameterCount + 1; }
+};
+
+// Where an operand's value lies.
+struct Place {
+    enum Where { Entry, Global, Foreign } Where;
+    int64_t Index = 0;
+    Kind Fixed = kAnything; // of a foreign variable, whose type its module declares
+    bool IsReadOnly = false;
+};
+
+class CodeVerifier {
+public:
+    explicit CodeVerifier(const TVelkarnModule& module);
+    void Verify();
+
+private:
+    using enum TVelkarnProofRule;
+
+    // A refusal names the rule and the instruction in hand, if any.
+    void Require(bool condition, TVelkarnProofRule rule) const {
+        if (!condition)
+            Refuse(rule);
+    }
+    [[noreturn]] void Refuse(TVelkarnProofRule rule) const { throw EVelkarnUnprovenCode(rule, at_); }
+
+    // The rounds over functions and globals: Rounds.cpp.
+    Context& ContextFor(int32_t entry, size_t parameterCount, bool hasResult);
+    void Enqueue(Context& context);
+    void JoinParameter(Context& context, size_t index, Kind kind);
+    bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind);
+    void ShowGlobals(const State& state, size_t from, size_t end);
+    void CheckSummaries();
+    Kind Global(size_t index) const;
+
+    // The walk through one context, to the end of every path: Walk.cpp.
+    void Analyse(Context& context);
+    void Spend(const State& state);
+    bool IsMeeting(int64_t index) const;
+    void Arrive(int32_t index, State state);
+    void Walk(int32_t index, State state);
+    int64_t Follow(int32_t target, const State& state);
+    void JumpTo(int32_t target, const State& state);
+    void LeaveCode(const State& state);
+    static constexpr int64_t Stop = -1;
+
+    // The rule of each instruction: InstructionRules.cpp.
+    int64_t Execute(int32_t at, State& state);
+    int64_t ApplyRule(int32_t at, State& state);
+    void LendGlobals(int32_t call, State& state, int32_t parameterCount);
+    void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh);
+    // The entries that the context has pushed above its frame, or in the initialisation code above the bottom.
+    int32_t Pushed(const State& state) const { return static_cast<int32_t>(entries_.Depth(state)) - context_->Base(); }
+    bool IsObject(Kind kind) const { return kind == kNothing || kinds_.IsObject(kind); }
+
+    // Host routines, their lists, fields and elements: HostRoutines.cpp.
+    void HostCall(const TVelkarnInstruction& instruction, State& state);
+    Kind KindOf(const TVelkarnHostParameterType& parameter);
+    void CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const;
+    void AddElement(State& state, bool typed, int32_t element);
+    Kind FieldKind(int64_t field, Kind object);
+    Kind ElementKind(Kind object, Kind index);
+
+    // The places that an operand can name: Places.cpp.
+    Place StackPlace(TVelkarnStackOperand operand, const State& state, bool pushesFirst);
+    Place StaticPlace(TVelkarnStaticOperand operand);
+    Kind Read(const Place& place, const State& state) const;
+    void Write(const Place& place, Kind kind, State& state);
+
+    const TVelkarnModule& module_;
+    std::span<const TVelkarnInstruction> code_;
+    std::vector<int> arrivals_; // the ways into each instruction, up to two
+    std::unordered_map<int32_t, int32_t> unfinished_;
+    size_t registerCount_ = FirstExpressionRegister;
+    const TVelkarnForeignSymbols foreign_;
+
+    KindTable kinds_;
+    StackEntries entries_{kinds_}; // every read and write of the stack, and the record of the globals
+    std::deque<Context> contexts_;
+    Context* initialisation_ = nullptr;
+    std::unordered_map<int32_t, Context*> functions_; // by entry
+    std::deque<Context*> queue_;
+
+    uint64_t work_ = 0;
+    std::vector<Kind> globals_;
+    bool globalsChanged_ = false;
+    std::vector<Context*> readers_; // of the globals
+    std::optional<int64_t> exitDepth_;
+    int64_t highestGlobal_ = -1;
+
+    // Of the context being analysed.
+    Context* context_ = nullptr;
+    int32_t at_ = -1;                           // the instruction whose rule is applied, or where paths meet
+    std::unordered_map<int32_t, State> states_; // where paths meet
+    std::vector<int32_t> pending_;
+};
+
+} // namespace velkarn::verifier

@@ -1,0 +1,111 @@
+// The walk through one context: along every path from its entry, with the kinds of each way joined where paths
+// meet, to the end of each path.
+#include "engine/modules/verifier/Verifier.h"
+
+namespace velkarn::verifier {
+
+void CodeVerifier::Analyse(Context& context) {
+    context_ = &context;
+    states_.clear();
+    pending_.clear();
+    State entry{std::vector<Kind>(registerCount_, kAnything), context.Parameters};
+    if (!context.IsInitialisation)
+        entry.Stack.push_back(kAnything); // the frame's own entry
+    const Kind result = context.Result;
+    if (arrivals_[context.Entry] > 0)
+        Arrive(context.Entry, std::move(entry));
+    else
+        Walk(context.Entry, std::move(entry));
+    while (!pending_.empty()) {
+        const int32_t index = pending_.back();
+        pending_.pop_back();
+        const State& state = states_.at(index);
+        Spend(state);
+        Walk(index, state);
+    }
+    if (context.Result != result)
+        for (Context* caller : context.Callers)
+            Enqueue(*caller);
+    if (std::exchange(globalsChanged_, false))
+        for (Context* reader : readers_)
+            Enqueue(*reader);
+}
+
+// Each copy or join of the kinds at a point costs as many steps as there are kinds. A compiled module takes a few
+// for each instruction, and code whose proof would take a thousand times as long is refused.
+void CodeVerifier::Spend(const State& state) {
+    // The budget: 2^24 steps for the whole check, and 1024 more for each instruction.
+    const uint64_t budget = (uint64_t{1} << 24) + 1024 * code_.size();
+    work_ += state.Registers.size() + state.Stack.size();
+    Require(work_ <= budget, OverBudget);
+}
+
+// Where control can come from more than one place, the kinds of each way are joined.
+bool CodeVerifier::IsMeeting(int64_t index) const {
+    return arrivals_[index] > 1 || index == context_->Entry;
+}
+
+// Control comes to an instruction with these kinds.
+void CodeVerifier::Arrive(int32_t index, State state) {
+    Spend(state);
+    const auto [place, isNew] = states_.try_emplace(index, std::move(state));
+    if (!isNew) {
+        State& known = place->second;
+        at_ = index;
+        Require(known.Stack.size() == state.Stack.size(), StackDepth);
+        bool changed = false;
+        for (const auto part : {&State::Registers, &State::Stack}) {
+            for (size_t at = 0; at < (known.*part).size(); ++at) {
+                const Kind joined = kinds_.Join((known.*part)[at], (state.*part)[at]);
+                changed |= joined != std::exchange((known.*part)[at], joined);
+            }
+        }
+        if (state.Touched > known.Touched) {
+            known.Touched = state.Touched;
+            changed = true;
+        }
+        if (!changed)
+            return;
+    }
+    pending_.push_back(index);
+}
+
+void CodeVerifier::Walk(int32_t index, State state) {
+    entries_.StartPath();
+    for (;;) {
+        const int64_t next = Execute(index, state);
+        if (next == Stop)
+            return;
+        if (size_t(next) == code_.size())
+            return LeaveCode(state);
+        if (IsMeeting(next))
+            return Arrive(static_cast<int32_t>(next), std::move(state));
+        index = static_cast<int32_t>(next);
+    }
+}
+
+// Where a jump that always goes leads: on to the target, unless another way meets it there.
+int64_t CodeVerifier::Follow(int32_t target, const State& state) {
+    if (size_t(target) < code_.size() && !IsMeeting(target))
+        return target;
+    JumpTo(target, state);
+    return Stop;
+}
+
+void CodeVerifier::JumpTo(int32_t target, const State& state) {
+    if (size_t(target) < code_.size())
+        return Arrive(target, state);
+    // The initialisation code ends with a jump out of the code.
+    Require(context_->IsInitialisation && (target == -2 || size_t(target) == code_.size()), Control);
+    LeaveCode(state);
+}
+
+void CodeVerifier::LeaveCode(const State& state) {
+    Require(context_->IsInitialisation, Control);
+    const size_t depth = entries_.Depth(state);
+    Require(!exitDepth_ || *exitDepth_ == static_cast<int64_t>(depth), StackDepth);
+    exitDepth_ = depth;
+    ShowGlobals(state, 0, depth);
+}
+
+} // namespace velkarn::verifier
