@@ -29,6 +29,8 @@ public:
     TVelkarnValue& Top() { return Peek(0); }
 
     void Push(TVelkarnValue value);
+    // Lets go of the registers that the calls that were running kept for their callers.
+    void ClearSavedRegisters() { saved_.clear(); }
     // More than there are empties the stack. A negative count leaves that many.
     void Pop(int32_t count) { end_ = Drop(end_, EndAfterPop(end_, count)); }
     void Clear() { Pop(Count()); }
@@ -51,9 +53,17 @@ private:
 
     // To be called when a push has reached the limit. If there is no more room, that push is taken back.
     void Grow();
+    // Fails unless a call, with the end of the stack there, can save this many registers.
+    void CheckRoomToSave(TVelkarnValue* end, size_t count) const {
+        if (size_t(end - entries_.data()) + saved_.size() + count >= MaxCapacity) [[unlikely]]
+            FailStackOverflow();
+    }
 
     std::vector<TVelkarnValue> entries_;
     TVelkarnValue* end_;
+    // The registers that running calls keep for their callers, in their order. They count toward the limit as entries
+    // do, so that no chain of calls holds more than a deep stack can.
+    std::vector<TVelkarnValue> saved_;
 };
 
 } // namespace velkarn

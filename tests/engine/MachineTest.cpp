@@ -3,6 +3,7 @@
 #include "tests/engine/Assembled.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace velkarn {
 namespace {
@@ -371,6 +372,34 @@ TEST_P(Machine, RunawayRecursionIsAFaultAfterWhichTheMachineStillWorks) {
     EXPECT_EQ(Call("DEPTH", {MakeIntValue(-1)}), "EStackOverflow ('Stack overflow')");
     EXPECT_EQ(Call("DEPTH", {MakeIntValue(250'000)}), "250000");
     EXPECT_EQ(Stack(), "1");
+}
+
+// The most that the process has held at once since the last call, in bytes.
+size_t PeakMemory(bool reset) {
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// A chain of calls that each keep all the registers ends as a deep stack does, at the same limit.
+TEST_P(Machine, RegistersThatCallsKeepCountTowardTheStacksLimit) {
+    const TVelkarnRegister highest = RegisterCount - 1;
+    Code code = {Instr_JMP(2 * RegisterCount + 3)};
+    for (TVelkarnRegister number = 0; number <= highest; ++number)
+        code.push_back(Instr_INT(number, number));
+    code.push_back(Instr_CALL(1, highest, 0, 0));
+    for (TVelkarnRegister number = 0; number <= highest; ++number)
+        code.push_back(Instr_CMPI(number, number)); // Each register is read after the call, so each is kept.
+    code.insert(code.end(), {Instr_RET(), Instr_CALL(1, highest, 0, 0)});
+
+    const size_t before = PeakMemory(true);
+    EXPECT_EQ(Run(code), "EStackOverflow ('Stack overflow')");
+    // The stack's limit is a gigabyte of entries, and at most half as much again while its block moves.
+    EXPECT_LT(PeakMemory(false) - before, size_t{1} << 31);
 }
 
 TEST_P(Machine, AGlobalDoesNotExistUntilItsInitialiserHasFinished) {
