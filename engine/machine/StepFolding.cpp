@@ -95,7 +95,10 @@ private:
         } while (load->R != loaded && load->A != loaded && load->B != loaded);
 
         const Operand source = load->A;
-        if (load->R != loaded || load->Does != Load || load->Takes || !IsThere(source, DepthAt(*load)) ||
+        // A global of the module that is being initialised exists once the step before the load has checked it.
+        const bool isChecked = source.In == Area::Bottom && load != output_.begin() + blockStart_ &&
+                               load[-1].Does == CheckGlobal && load[-1].Number == source.Index;
+        if (load->R != loaded || load->Does != Load || load->Takes || !(isChecked || IsThere(source, DepthAt(*load))) ||
             std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }))
             return;
         output_.erase(load);

@@ -36,14 +36,17 @@ std::string StepText(const Step& step) {
 
 class FoldedShape : public testing::Test {
 protected:
-    // The folded steps of the public function F, which comes last, once the globals are there.
-    std::string Steps(const std::string& source) {
+    // The folded steps of the public function F, which comes last, once the globals are there or while they are
+    // being initialised.
+    std::string Steps(const std::string& source, bool initialising = false) {
         engine.ReleaseVirtualMachine();
         engine.ClearModules();
         const TVelkarnModule& module = engine.LoadModuleFromStream("loadlibrary \"core.std\"\n" + source, "main");
         engine.InstallVirtualMachine();
         const TVelkarnModule* const modules[] = {&module};
-        TVelkarnIntList bases = {0, engine.VirtualMachine()->GetStack().Count()};
+        TVelkarnIntList bases = {0};
+        if (!initialising)
+            bases.push_back(engine.VirtualMachine()->GetStack().Count());
         TVelkarnProgram program(modules, bases, TVelkarnFolding::On);
         std::string text;
         for (const Step* step = program.StepAt(0, module.PublicFunctions.at(0).EntryIndex); step->Does != Action::Halt;
@@ -69,6 +72,9 @@ TEST_F(FoldedShape, OfCallsAndReturns) {
     };
     for (const auto& [source, steps] : cases)
         EXPECT_EQ(Steps(source), steps) << source;
+    // The globals of the module that is being initialised are checked before they are read.
+    EXPECT_EQ(Steps("int g = 1; public int f() { return g * g; }", true),
+              "CheckGlobal; CheckGlobal; MultiplyInt b0 b0 -> r2; Return r2 take; Push c; Return f1 take");
 }
 
 TEST_F(FoldedShape, OfTestsAndLoops) {
