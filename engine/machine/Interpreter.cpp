@@ -121,7 +121,6 @@ public:
         CallSite& site = *step_->On.Site;
         if (machine_.frames_.size() >= TVelkarnVirtualMachine::MaxCallDepth) [[unlikely]]
             FailStackOverflow();
-        machine_.stack_.CheckRoomToSave(end_, site.SavedRegisters.size());
         const auto index = static_cast<int32_t>(end_ - machine_.stack_.Bottom());
         PushValue({});
         machine_.frames_.push_back({step_, index, site.ParameterCount, site.HasResult});

@@ -398,8 +398,8 @@ TEST_P(Machine, RegistersThatCallsKeepCountTowardTheStacksLimit) {
 
     const size_t before = PeakMemory(true);
     EXPECT_EQ(Run(code), "EStackOverflow ('Stack overflow')");
-    // The stack's limit is a gigabyte of entries, and at most half as much again while its block moves.
-    EXPECT_LT(PeakMemory(false) - before, size_t{1} << 31);
+    // The stack's limit is a gigabyte of entries, which the registers that the calls keep stay within.
+    EXPECT_LT(PeakMemory(false) - before, size_t{1} << 30);
 }
 
 TEST_P(Machine, AGlobalDoesNotExistUntilItsInitialiserHasFinished) {
