@@ -1,5 +1,7 @@
 #include "engine/binding/Callable.h"
 
+#include "engine/binding/NativeCall.h"
+#include "engine/code/StackEffect.h"
 #include "engine/values/Bytes.h"
 
 namespace velkarn {
@@ -18,6 +20,11 @@ TVelkarnDigest TVelkarnHostCallableBase::CalculateHash() const {
     writeType(ReturnType);
     signature.WriteBytes(Name);
     return MD5Digest(signature.Bytes());
+}
+
+TVelkarnStackEffect HostCallStackEffect(const TVelkarnHostCallableBase& callable) {
+    const bool hasResult = callable.ReturnType.BaseType() != htNone;
+    return {TVelkarnStackEffect::Plain, ArgumentEntryCount(callable.Parameters) + int64_t{hasResult}, hasResult};
 }
 
 } // namespace velkarn

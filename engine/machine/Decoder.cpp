@@ -222,6 +222,8 @@ private:
         };
         step.IsLastUseOfA = isLastUse(step.A);
         step.IsLastUseOfB = isLastUse(step.B);
+        step.IsLastUseOfR =
+            input_.Liveness && step.R.In == Area::Registers && !input_.Liveness->IsLiveAfter(index_, step.R.Index);
         step.Origin = index_;
         list_.Steps.push_back(step);
     }
@@ -246,6 +248,8 @@ private:
 
     void EmitCall(Action action, int32_t module, uint16_t returnCount, int32_t parameterCount) {
         CallSite site{module, instruction_.Target(), parameterCount, returnCount == 1};
+        // Folded, a call keeps only the registers that are read after it. That holds where no function reads a
+        // register that its caller wrote or hands one back, which the program makes sure of before it folds.
         if (action == Call && input_.Liveness) {
             site.SavedRegisters = input_.Liveness->LiveAfter(index_);
         } else if (action == Call) {

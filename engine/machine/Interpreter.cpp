@@ -126,7 +126,7 @@ public:
         machine_.frames_.push_back({step_, index, site.ParameterCount, site.HasResult});
         frame_ = Address::FrameWord(end_, -1);
         for (const TVelkarnRegister number : site.SavedRegisters)
-            machine_.savedRegisters_.push_back(std::move(machine_.registers_[number]));
+            machine_.stack_.saved_.push_back(std::move(machine_.registers_[number]));
         GoTo(TargetOf(site));
     }
 
@@ -148,8 +148,8 @@ public:
 
         const std::vector<TVelkarnRegister>& saved = call->On.Site->SavedRegisters;
         for (auto number = saved.rbegin(); number != saved.rend(); ++number) {
-            machine_.registers_[*number] = std::move(machine_.savedRegisters_.back());
-            machine_.savedRegisters_.pop_back();
+            machine_.registers_[*number] = std::move(machine_.stack_.saved_.back());
+            machine_.stack_.saved_.pop_back();
         }
         if (call->R.In != Area::None)
             call->AtR.Resolve(frame_) = std::move(result);

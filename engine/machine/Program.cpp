@@ -1,5 +1,6 @@
 #include "engine/machine/Program.h"
 
+#include "engine/machine/StackDepths.h"
 #include "engine/machine/StepFolding.h"
 #include "engine/modules/UnfinishedGlobals.h"
 
@@ -16,6 +17,11 @@ TVelkarnProgram::TVelkarnProgram(std::span<const TVelkarnModule* const> modules,
     for (Unit& unit : units_)
         CollectEntries(unit);
     folds_ = folding == TVelkarnFolding::On && std::ranges::all_of(units_, KeepsRegistersWithinFunctions);
+    callsKeepTheirFrames_ = std::ranges::none_of(units_, [](const Unit& unit) {
+        return std::ranges::any_of(unit.Module.Instructions.Records(), [](const TVelkarnInstruction& instruction) {
+            return instruction.Code() == tiCALL_D;
+        });
+    });
 }
 
 void TVelkarnProgram::CollectEntries(Unit& unit) {
@@ -68,8 +74,12 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
         if (step.Does == Action::Call)
             if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
                 step.On.Site->Unfinished = found->second;
-    if (folds_)
-        FoldSteps(unit.List, unit.Entries, resources_.Constants);
+    if (folds_) {
+        const std::vector<int32_t> depths =
+            StackDepths(unit.Module.Instructions.Records(), unit.Entries, callsKeepTheirFrames_);
+        FoldSteps(unit.List, {unit.Entries, depths, globalBases_.empty() ? 0 : globalBases_.back()},
+                  resources_.Constants);
+    }
     for (Step& step : unit.List.Steps) {
         step.Handler = HandlerOf(step.Does, step.Reuses);
         LocateOperands(step);

@@ -47,6 +47,7 @@ private:
     StepResources resources_;
     std::vector<Unit> units_;
     bool folds_;
+    bool callsKeepTheirFrames_; // No function changes the frame that its call made.
     TVelkarnValue* registers_ = nullptr;
     TVelkarnValue* bottom_ = nullptr;
 };

@@ -18,7 +18,7 @@ void TVelkarnStack::Grow() {
     const size_t count = entries_.size();
     end_ = Limit();
     try {
-        if (count >= MaxCapacity)
+        if (count + saved_.size() >= MaxCapacity)
             FailStackOverflow();
         entries_.resize(2 * count);
     } catch (...) {

@@ -29,6 +29,8 @@ public:
     TVelkarnValue& Top() { return Peek(0); }
 
     void Push(TVelkarnValue value);
+    // Lets go of the registers that the calls that were running kept for their callers.
+    void ClearSavedRegisters() { saved_.clear(); }
     // More than there are empties the stack. A negative count leaves that many.
     void Pop(int32_t count) { end_ = Drop(end_, EndAfterPop(end_, count)); }
     void Clear() { Pop(Count()); }
@@ -52,8 +54,32 @@ private:
     // To be called when a push has reached the limit. If there is no more room, that push is taken back.
     void Grow();
 
+    // Gives room to the registers that running calls keep only while they and the entries stay within the limit, so
+    // that no chain of calls holds more than a deep stack can. A call asks for room only when what it has is full,
+    // and it has told the stack where its end is before it does.
+    template <class T>
+    struct SavedRoom {
+        using value_type = T;
+
+        explicit SavedRoom(const TVelkarnStack& stack) : Stack(&stack) {}
+        template <class U>
+        SavedRoom(const SavedRoom<U>& other) : Stack(other.Stack) {}
+
+        T* allocate(size_t count) {
+            if (count + size_t(Stack->end_ - Stack->entries_.data()) >= MaxCapacity)
+                FailStackOverflow();
+            return std::allocator<T>().allocate(count);
+        }
+        void deallocate(T* place, size_t count) { std::allocator<T>().deallocate(place, count); }
+        bool operator==(const SavedRoom&) const = default;
+
+        const TVelkarnStack* Stack;
+    };
+
     std::vector<TVelkarnValue> entries_;
     TVelkarnValue* end_;
+    // The registers that running calls keep for their callers, in their order.
+    std::vector<TVelkarnValue, SavedRoom<TVelkarnValue>> saved_{SavedRoom<TVelkarnValue>(*this)};
 };
 
 } // namespace velkarn

@@ -160,8 +160,9 @@ struct Step {
     Condition When{};
     bool IsLastUseOfA = false; // Nothing reads that register afterwards.
     bool IsLastUseOfB = false;
-    int32_t Number = 0; // of a jump: the index of the step that it goes to
-    int32_t Origin = 0; // the index of the instruction that a fault in this step is blamed on
+    bool IsLastUseOfR = false; // Nothing reads it before it is written again.
+    int32_t Number = 0;        // of a jump: the index of the step that it goes to
+    int32_t Origin = 0;        // the index of the instruction that a fault in this step is blamed on
     union {
         const Step* Target;
         CallSite* Site;

@@ -1,6 +1,7 @@
 #include "engine/machine/StepFolding.h"
 
 #include "engine/code/Liveness.h"
+#include "engine/machine/StackDepths.h"
 
 #include <algorithm>
 #include <bitset>
@@ -30,7 +31,8 @@ bool CanDeliverResult(const Step& step) {
 // Takes the steps of one block after another. Control enters a block only at its top and leaves only at its end.
 class Folder {
 public:
-    Folder(std::vector<Step>& output, std::deque<TVelkarnValue>& constants) : output_(output), constants_(constants) {}
+    Folder(std::vector<Step>& output, const FoldingFacts& facts, std::deque<TVelkarnValue>& constants)
+        : output_(output), facts_(facts), constants_(constants) {}
 
     void StartBlock() {
         blockStart_ = output_.size();
@@ -38,7 +40,9 @@ public:
     }
 
     void Add(Step step) {
-        if (step.Does == Clear && emptied_[step.R.Index])
+        // clr r  goes where r has given up what it held in this block, or a fold has left out what would have
+        // written it, and nothing reads r before it is written again. At most r lets go of something later.
+        if (step.Does == Clear && emptied_[step.R.Index] && step.IsLastUseOfR)
             return;
         if (step.Does == Return)
             AbsorbResult(step);
@@ -61,7 +65,25 @@ private:
     Step* Previous() { return output_.size() > blockStart_ ? &output_.back() : nullptr; }
     bool PreviousIs(Action action) { return Previous() && Previous()->Does == action; }
 
-    // r = x; ...; op r  becomes  ...; op x
+    // Of the frame's entries, before the step's instruction. The Halt at the end has none.
+    int32_t DepthAt(const Step& step) const {
+        return size_t(step.Origin) < facts_.Depths.size() ? facts_.Depths[step.Origin] : UnknownDepth;
+    }
+
+    // Whether the operand's entry exists while the frame has this many entries: a local below the top, a parameter,
+    // or a finished global. A register or a constant always does.
+    bool IsThere(Operand operand, int32_t depth) const {
+        switch (operand.In) {
+        case Area::Frame: return depth != UnknownDepth && operand.Index <= depth;
+        case Area::Bottom: return operand.Index >= 0 && operand.Index < facts_.FinishedGlobals;
+        case Area::Top: return false;
+        default: return true;
+        }
+    }
+
+    // r = x; ...; op r  becomes  ...; op x, where r is not read after op, x exists at the load, and nothing in
+    // between can change x: no call, no write into x or into another area of the stack, no step that drops entries.
+    // A load from an entry that counts from the top is not moved, since another top is counted from at op.
     void ForwardLoad(Step& step, const Operand loaded) {
         constexpr size_t Reach = 32; // keeps folding linear
         const auto first = output_.end() - std::min(output_.size() - blockStart_, Reach);
@@ -73,7 +95,10 @@ private:
         } while (load->R != loaded && load->A != loaded && load->B != loaded);
 
         const Operand source = load->A;
-        if (load->R != loaded || load->Does != Load || load->Takes || source.In == Area::Top ||
+        // A global of the module that is being initialised exists once the step before the load has checked it.
+        const bool isChecked = source.In == Area::Bottom && load != output_.begin() + blockStart_ &&
+                               load[-1].Does == CheckGlobal && load[-1].Number == source.Index;
+        if (load->R != loaded || load->Does != Load || load->Takes || !(isChecked || IsThere(source, DepthAt(*load))) ||
             std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }))
             return;
         output_.erase(load);
@@ -88,32 +113,51 @@ private:
         }
     }
 
-    // r = op; x = r  becomes  x = op, and a call's result need not pass over the stack.
+    // call f; pop into x  becomes  call f with its result into x, and the same for a host routine, whose step pops
+    // into x as the pop would. The return of a call writes x in place of pushing, so x must lie below the entry
+    // that the result would have taken, and the call must give back what its count says.
+    // r = op; x = r  becomes  x = op, where r is not read afterwards, x exists, and op writes the whole of its
+    // result after it has read its operands, which a clear does not. A string that is growing in its register stays
+    // there, rather than being copied for its last piece.
     bool RedirectResult(const Step& step) {
         Step* producer = Previous();
         if (!producer)
             return false;
-        const bool popsResult = step.Does == PopInto && producer->R.In == Area::None && CanDeliverResult(*producer);
-        // A string that is growing in its register stays there, rather than being copied for its last piece.
+        const int32_t depth = DepthAt(step);
+        const bool popsResult =
+            step.Does == PopInto && producer->R.In == Area::None && CanDeliverResult(*producer) &&
+            (producer->Does != Call || (depth != UnknownDepth && depth >= 1 && IsThere(step.R, depth - 1)));
         const bool storesResult = step.Does == Load && step.IsLastUseOfA && producer->R == step.A &&
-                                  producer->Does != Clear && !(producer->Does == Concatenate && producer->A == step.A);
+                                  producer->Does != Clear &&
+                                  !(producer->Does == Concatenate && producer->A == step.A) && IsThere(step.R, depth);
         if (popsResult || storesResult)
             producer->R = step.R;
         return popsResult || storesResult;
     }
 
-    // pop n; push x; return  becomes  return x, which drops the locals anyway.
+    // push x; return  becomes  return x, where x goes to the first entry above the frame, the one that a return
+    // gives. pop n; return  becomes  return, which drops the locals anyway, where the entry that it gives is below
+    // what the pop drops, and so is x if the push goes too.
     void AbsorbResult(Step& step) {
-        if (PreviousIs(Push)) {
+        const int32_t depth = DepthAt(step);
+        if (depth == UnknownDepth)
+            return;
+        if (PreviousIs(Push) && depth == 1) {
+            const int32_t origin = step.Origin;
             step = *Previous();
             step.Does = Return;
+            step.Origin = origin;
             output_.pop_back();
+            if (!IsThere(step.A, 0))
+                return;
+        } else if (depth < 1) {
+            return;
         }
         while (PreviousIs(Pop))
             output_.pop_back();
     }
 
-    // "x < 0" for a float x is a comparison of floats, as long as a float can hold that int.
+    // "x < 0" for a float x is a comparison of floats, where the int is a constant that a float holds exactly.
     void CompareWithFloatConstant(Step& step) {
         if (step.Does != CompareFloatInt || step.B.In != Area::Constants)
             return;
@@ -126,7 +170,7 @@ private:
         constants_.push_back(MakeFloatValue(static_cast<double>(number)));
     }
 
-    // flags = compare a, b; use flags  becomes  use a, b
+    // flags = compare a, b; use flags  becomes  use a, b, where nothing reads those flags afterwards.
     void AbsorbCompare(Step& step) {
         const bool ints = PreviousIs(CompareInts);
         if ((step.Does != TestFlags && step.Does != BranchOnFlags) || !step.IsLastUseOfA ||
@@ -142,19 +186,23 @@ private:
     }
 
     std::vector<Step>& output_;
+    const FoldingFacts& facts_;
     std::deque<TVelkarnValue>& constants_;
     size_t blockStart_ = 0;
     std::bitset<FlagsRegister + 1> emptied_; // registers that a Clear would find nothing of this block's in
 };
 
-// The jump back to a loop's test makes the test itself.
+// The jump back to a loop's test makes the test itself, where the jump goes straight to a test that leaves the loop
+// for the step after the jump. The test reads the same there, unless an operand counts from a top that a step before
+// it marks.
 void TestAtLoopEnds(std::vector<Step>& steps) {
     for (int32_t index = 0; index < std::ssize(steps); ++index) {
         if (steps[index].Does != Jump)
             continue;
         const int32_t top = steps[index].Number;
         Step test = steps[top];
-        if (HasTarget(test.Does) && test.Does != Jump && test.Number == index + 1) {
+        if (HasTarget(test.Does) && test.Does != Jump && test.Number == index + 1 && test.A.In != Area::Top &&
+            test.B.In != Area::Top) {
             test.When = test.When.Negated();
             test.Number = top + 1;
             steps[index] = test;
@@ -162,11 +210,57 @@ void TestAtLoopEnds(std::vector<Step>& steps) {
     }
 }
 
+enum class Number : uint8_t { None, Int, Float };
+
+// What the action leaves in its result.
+Number Gives(Action action) {
+    switch (action) {
+    case IntToFloat:
+    case NegateFloat:
+    case AddFloat:
+    case SubtractFloat:
+    case MultiplyFloat:
+    case DivideFloat: return Number::Float;
+    default: return ComputesNumber(action) ? Number::Int : Number::None;
+    }
+}
+
+// What the action reads its operand as.
+Number Reads(Action action, Fresh operand) {
+    const bool a = operand == Fresh::A;
+    switch (action) {
+    case IntToFloat:
+    case NegateInt:
+    case Not:
+    case BoolNot:
+    case TestFlags:
+    case BranchOnFlags: return a ? Number::Int : Number::None;
+    case NegateFloat: return a ? Number::Float : Number::None;
+    case CompareIntFloat: return a ? Number::Int : Number::Float;
+    case CompareFloatInt: return a ? Number::Float : Number::Int;
+    case AddFloat:
+    case SubtractFloat:
+    case MultiplyFloat:
+    case DivideFloat:
+    case CompareFloats:
+    case TestFloats:
+    case BranchOnFloats: return Number::Float;
+    default: return CanUseFreshNumber(action) && action != CompareStrings ? Number::Int : Number::None;
+    }
+}
+
+// A step may take the number that the step before has just computed into its operand, where control comes to it
+// only from there and it reads that number as what it is.
 void MarkFreshOperands(std::vector<Step>& steps, std::span<const int32_t> starts) {
     for (size_t index = 1; index < steps.size(); ++index) {
         Step& step = steps[index];
-        if (const Step& before = steps[index - 1]; ComputesNumber(before.Does))
-            step.Reuses = step.A == before.R ? Fresh::A : step.B == before.R ? Fresh::B : Fresh::Neither;
+        const Step& before = steps[index - 1];
+        const Number given = Gives(before.Does);
+        const auto takes = [&](Operand operand, Fresh fresh) {
+            return given != Number::None && before.R.In != Area::None && operand == before.R &&
+                   Reads(step.Does, fresh) == given;
+        };
+        step.Reuses = takes(step.A, Fresh::A) ? Fresh::A : takes(step.B, Fresh::B) ? Fresh::B : Fresh::Neither;
     }
     // Nothing is at hand in a step that can be reached in another way.
     for (const Step& jump : steps)
@@ -179,7 +273,8 @@ void MarkFreshOperands(std::vector<Step>& steps, std::span<const int32_t> starts
 
 } // namespace
 
-void FoldSteps(StepList& list, std::span<const int32_t> entries, std::deque<TVelkarnValue>& constants) {
+void FoldSteps(StepList& list, const FoldingFacts& facts, std::deque<TVelkarnValue>& constants) {
+    const std::span<const int32_t> entries = facts.Entries;
     const std::vector<Step>& steps = list.Steps;
     std::vector<bool> startsBlock(steps.size());
     for (const int32_t entry : entries)
@@ -191,7 +286,7 @@ void FoldSteps(StepList& list, std::span<const int32_t> entries, std::deque<TVel
     std::vector<Step> folded;
     folded.reserve(steps.size());
     std::vector<int32_t> newIndex(steps.size(), -1);
-    Folder folder(folded, constants);
+    Folder folder(folded, facts, constants);
     for (size_t index = 0; index < steps.size(); ++index) {
         if (startsBlock[index]) {
             folder.StartBlock();

@@ -44,7 +44,7 @@ const Step* TVelkarnVirtualMachine::Enter(int32_t moduleIndex, int32_t instructi
     if (!program_.Module(moduleIndex).Instructions.GetInstruction(instructionIndex))
         throw EVelkarnRuntimeException("Instruction index out of bounds.");
     frames_.clear();
-    savedRegisters_.clear();
+    stack_.ClearSavedRegisters();
     if (std::exchange(hasFaulted_, false))
         stack_.Pop(std::max(stack_.Count() - globalBases_.back(), 0));
 

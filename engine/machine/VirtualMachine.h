@@ -45,7 +45,6 @@ private:
     std::array<TVelkarnValue, FlagsRegister + 1> registers_;
     TVelkarnStack stack_;
     std::vector<TVelkarnCallFrame> frames_;
-    std::vector<TVelkarnValue> savedRegisters_; // of all frames, in their order
 
     CallSite hostSite_;
     const Step hostCall_[2] = {{.Does = Action::Call, .On{.Site = &hostSite_}}, {Action::Halt}};

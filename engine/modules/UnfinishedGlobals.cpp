@@ -1,47 +1,10 @@
 #include "engine/modules/UnfinishedGlobals.h"
 
-#include "engine/binding/Callable.h"
-#include "engine/binding/NativeCall.h"
+#include "engine/code/StackEffect.h"
 
 #include <algorithm>
 
 namespace velkarn {
-namespace {
-
-struct StackEffect {
-    int64_t Uses = 0; // entries that are dropped or overwritten
-    int64_t Leaves = 0;
-};
-
-// A fresh object that is moved into a register, or an index pushed for the element it sets, leaves the stack as it was.
-StackEffect EffectOf(const TVelkarnInstruction& instruction) {
-    switch (instruction.Code()) {
-    case tiINT_S:
-    case tiFLT_S:
-    case tiSTR_S:
-    case tiSTRL_S:
-    case tiEXT_S:
-    case tiCOPYR_ST:
-    case tiMOVER_ST:
-    case tiCOPYS_ST:
-    case tiMOVES_ST:
-    case tiVASTART:
-    case tiVASTART_T: return {0, 1};
-    case tiMOVES_S:
-    case tiMOVEST: return {1, 0};
-    case tiCALL: return {instruction.Operand<int32_t>(3), instruction.Operand<uint16_t>(2) == 1};
-    case tiFCALL: return {instruction.Operand<int32_t>(4), instruction.Operand<uint16_t>(3) == 1};
-    case tiXCALL:
-    case tiXCALL_M: {
-        const auto& callable = *instruction.Operand<const TVelkarnHostCallableBase*>(0);
-        const bool hasResult = callable.ReturnType.BaseType() != htNone;
-        return {ArgumentEntryCount(callable.Parameters) + hasResult, hasResult};
-    }
-    default: return {};
-    }
-}
-
-} // namespace
 
 std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModule& module) {
     const auto code = module.Instructions.Records();
@@ -59,8 +22,13 @@ std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModu
     std::unordered_map<int32_t, int32_t> unfinishedAt;
     int64_t unfinished = 0;
     for (auto index = way.rbegin(); index != way.rend(); ++index) {
-        const StackEffect effect = EffectOf(code[*index]);
-        unfinished = effect.Uses + std::max<int64_t>(unfinished - effect.Leaves, 0);
+        const TVelkarnStackEffect effect = StackEffectOf(code[*index]);
+        if (effect.IsCount())
+            unfinished = effect.Pops + std::max<int64_t>(unfinished - effect.Pushes, 0);
+        else if (effect.Sort == TVelkarnStackEffect::CutToCount || effect.Sort == TVelkarnStackEffect::Irregular)
+            unfinished = INT32_MAX; // Nothing below can be known to stay.
+        else
+            unfinished = 0; // The code after it never runs.
         if (IsScriptCall(code[*index].Code()))
             unfinishedAt[*index] = static_cast<int32_t>(std::min<int64_t>(unfinished, INT32_MAX));
     }

@@ -3,6 +3,7 @@
 #include "tests/engine/Assembled.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace velkarn {
 namespace {
@@ -230,6 +231,46 @@ TEST_P(Machine, ACallInTheSameFrameChangesWhatItsReturnDrops) {
               "1 9");
 }
 
+// Code that the compiler does not make, which folding must not read otherwise than the machine reads each instruction.
+TEST_P(Machine, FoldsOnlyWhereTheStepsMeanWhatTheInstructionsDo) {
+    const TVelkarnHostCallableBase& create = *test.FindHostType("Leaf")->FindStaticMethod("CREATE");
+    const int alive = Node::Alive;
+    const std::pair<Code, const char*> cases[] = {
+        // A string function whose return gives the first entry above its frame, not the int pushed last.
+        {{Instr_JMP(4), Instr_STRL_S(Literal("hello")), Instr_INT_S(0x4141414141), Instr_RET(), Instr_CALL(1, A, 1, 0),
+          Instr_MOVEST(A), Instr_ADDS(A, A, A), Instr_MOVER_ST(A)},
+         "'hellohello'"},
+        // A call's result moved into its own entry, which the move then drops: the new leaf is let go of.
+        {{Instr_JMP(7), Instr_EXT_S(test.FindHostType("Leaf")), Instr_XCALL(&create), Instr_RET(),
+          Instr_CALL(1, A, 1, 0), Instr_MOVES_S({scLocals, 0}), Instr_RET(), Instr_CALL(4, A, 0, 0), Instr_INT_S(1),
+          Instr_INT_S(2)},
+         "1 2"},
+        // A pop drops the string that the push after it would have copied.
+        {{Instr_JMP(5), Instr_STRL_S(Literal("a")), Instr_POP_S(1), Instr_COPYS_ST({scLocals, 0}), Instr_RET(),
+          Instr_CALL(1, A, 1, 0)},
+         "nil"},
+        // A function called with a result, which goes on in its frame without one.
+        {{Instr_JMP(4), Instr_CALL_D(3, 0, 0, 0, 0), Instr_RET(), Instr_RET(), Instr_INT_S(5), Instr_CALL(1, A, 1, 0),
+          Instr_MOVEST(A), Instr_MOVER_ST(A)},
+         "5"},
+        // A register that is read after it is cleared holds nil, not what it held before a load that folding leaves
+        // out.
+        {{Instr_STRL(Literal("old"), B), Instr_STRL(Literal("new"), B), Instr_STRL(Literal("new"), C), Instr_CMPS(B, C),
+          Instr_CLR(B), Instr_CLR(C), Instr_MOVER_ST(B)},
+         "nil"},
+        // An entry above the top is read before a push writes it.
+        {{Instr_COPYS({scLocals, 0}, A), Instr_INT_S(9), Instr_ADDI(A, A, B), Instr_MOVER_ST(B)}, "9 0"},
+        // A float that the next instruction reads as an int.
+        {{Instr_INT(7, A), Instr_ADDI(A, A, C), Instr_CASTIF(A, B), Instr_NEGI(B), Instr_MOVER_ST(B)},
+         "-4619567317775286272"},
+    };
+    for (const auto& [code, stack] : cases) {
+        EXPECT_EQ(Run(code), stack);
+        Reset();
+        EXPECT_EQ(Node::Alive, alive) << stack;
+    }
+}
+
 TEST_P(Machine, EachModuleHasItsOwnGlobals) {
     Assemble({Instr_INT_S(1)}, "first");
     Assemble({}, "empty");
@@ -331,6 +372,34 @@ TEST_P(Machine, RunawayRecursionIsAFaultAfterWhichTheMachineStillWorks) {
     EXPECT_EQ(Call("DEPTH", {MakeIntValue(-1)}), "EStackOverflow ('Stack overflow')");
     EXPECT_EQ(Call("DEPTH", {MakeIntValue(250'000)}), "250000");
     EXPECT_EQ(Stack(), "1");
+}
+
+// The most that the process has held at once since the last call, in bytes.
+size_t PeakMemory(bool reset) {
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// A chain of calls that each keep all the registers ends as a deep stack does, at the same limit.
+TEST_P(Machine, RegistersThatCallsKeepCountTowardTheStacksLimit) {
+    const TVelkarnRegister highest = RegisterCount - 1;
+    Code code = {Instr_JMP(2 * RegisterCount + 3)};
+    for (TVelkarnRegister number = 0; number <= highest; ++number)
+        code.push_back(Instr_INT(number, number));
+    code.push_back(Instr_CALL(1, highest, 0, 0));
+    for (TVelkarnRegister number = 0; number <= highest; ++number)
+        code.push_back(Instr_CMPI(number, number)); // Each register is read after the call, so each is kept.
+    code.insert(code.end(), {Instr_RET(), Instr_CALL(1, highest, 0, 0)});
+
+    const size_t before = PeakMemory(true);
+    EXPECT_EQ(Run(code), "EStackOverflow ('Stack overflow')");
+    // The stack's limit is a gigabyte of entries, which the registers that the calls keep stay within.
+    EXPECT_LT(PeakMemory(false) - before, size_t{1} << 30);
 }
 
 TEST_P(Machine, AGlobalDoesNotExistUntilItsInitialiserHasFinished) {

@@ -205,6 +205,36 @@ TEST_F(ProgramTest, RefusesACompiledFileThatWouldCrashTheMachine) {
     }
 }
 
+// Two files that the loader accepts, though the compiler makes neither: each runs as its instructions say.
+TEST_F(ProgramTest, RunsACompiledFileAsItsInstructionsSay) {
+    HostEngine engine;
+    const Script script{R"(string f() { return "hello"; } void g() { string s = f(); })",
+                        R"(printf("%s\n", f()); g(); printf("done\n");)"};
+    velkarn::TVelkarnModule& module = engine.LoadModuleFromStream(std::string(script), "main");
+    const std::span<velkarn::TVelkarnInstruction> code = module.Instructions.Records();
+    const auto find = [&](velkarn::TVelkarnInstructionCode first, velkarn::TVelkarnInstructionCode second) {
+        for (size_t index = 0; index + 2 < code.size(); ++index)
+            if (code[index].Code() == first && code[index + 1].Code() == second)
+                return index;
+        ADD_FAILURE() << "no such instructions";
+        return size_t{0};
+    };
+    const size_t f = find(velkarn::tiSTRL_S, velkarn::tiRET), g = find(velkarn::tiCALL, velkarn::tiPOP_S);
+    const std::vector<velkarn::TVelkarnInstruction> compiled(code.begin(), code.end());
+
+    // f pushes an int over its string before it returns.
+    code[f + 1] = velkarn::Instr_INT_S(0x4141414141);
+    code[f + 2] = velkarn::Instr_RET();
+    Write("main.vss.vsb", ModuleFile(module));
+    EXPECT_EQ(Run("./skyvale main.vss"), (Outcome{"hello\ndone\n"}));
+
+    // g moves the result of f into its own entry, which the move drops.
+    std::ranges::copy(compiled, code.begin());
+    code[g + 1] = velkarn::Instr_MOVES_S({velkarn::scLocals, 0});
+    Write("main.vss.vsb", ModuleFile(module));
+    EXPECT_EQ(Run("./skyvale main.vss"), (Outcome{"hello\ndone\n"}));
+}
+
 TEST_F(ProgramTest, ReportsAScriptThatIsNotThere) {
     ExpectFailure(Run(), "Exception", "No script file specified.");
     Write("main.vss", Script{});
