@@ -224,5 +224,21 @@ TEST_F(ProgramTest, ReportsAnErrorOfARunningScript) {
                   "EVelkarnRuntimeExecutionException", "Division by zero");
 }
 
+TEST_F(ProgramTest, ReportsAScriptThatTakesMemoryWithoutEnd) {
+    // The program, the display's driver and the script's memory must fit into a machine of 4 GB.
+    constexpr size_t SmallMachine = size_t{3} << 30;
+    const Script cases[] = {
+        {"string grow(string s) { return grow(s + \"x\"); }", "grow(\"\");"},
+        {"string doubled = \"x\";", "while (1 == 1) doubled = doubled + doubled;"},
+    };
+    for (const Script& script : cases) {
+        SCOPED_TRACE(script.Globals);
+        Write("main.vss", script);
+        Start();
+        game_->KillAbove(SmallMachine);
+        ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
+    }
+}
+
 } // namespace
 } // namespace skyvale
