@@ -42,7 +42,7 @@ void* TVelkarnPersistent::operator new(size_t size) {
 }
 
 void TVelkarnPersistent::operator delete(void* object, size_t size) noexcept {
-    ::operator delete(object, size);
+    ::operator delete(object);
     TVelkarnScriptMemory::Give(size);
 }
 

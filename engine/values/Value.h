@@ -78,11 +78,9 @@ private:
         size_t Holds;
         std::string Text;
     };
-    // What a cell with a text of that capacity takes of the script memory. A short text lies inside the cell.
-    static constexpr size_t InlineCapacity = std::string().capacity();
-    static constexpr size_t Footprint(size_t capacity) {
-        return sizeof(StringCell) + (capacity > InlineCapacity ? capacity + 1 : 0);
-    }
+    // What a cell with a text of that capacity takes of the script memory, near enough: a short text lies inside the
+    // cell, a longer one beside it.
+    static constexpr size_t Footprint(size_t capacity) { return sizeof(StringCell) + capacity; }
     static StringCell* NewCell(std::string&& text);
     union Payload {
         int64_t Int;
