@@ -27,8 +27,10 @@ void TVelkarnValue::SetConcatenation(const TVelkarnValue& a, const TVelkarnValue
         const bool grows = length > capacity;
         // A text that grows gets at least twice its capacity, so that one that grows by a little at a time is not
         // copied at every step.
-        if (grows)
+        if (grows) {
             TVelkarnScriptMemory::Check(Footprint(std::max(length, 2 * capacity)) - Footprint(capacity));
+            text.reserve(length);
+        }
         if (this != &a)
             text = left;
         text += right;
