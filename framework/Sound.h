@@ -3,6 +3,7 @@
 
 #include "framework/Mixer.h"
 
+#include <cstddef>
 #include <string>
 
 namespace skyvale {
@@ -18,6 +19,7 @@ public:
     void Play();                                    // Once, from its beginning.
     void Stop();                                    // Whichever sound is playing.
     void Detach() { chunk_.reset(); }               // Gives the sound up, so that it plays on after this object's end.
+    std::size_t Bytes() const { return chunk_ ? chunk_->alen : 0; } // Of its samples.
 
 private:
     Chunk chunk_;

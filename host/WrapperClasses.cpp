@@ -1,6 +1,9 @@
 #include "host/WrapperClasses.h"
 
 #include "engine/values/Arithmetic.h"
+#include "framework/Assets.h"
+
+#include <filesystem>
 
 namespace skyvale {
 
@@ -14,6 +17,27 @@ void AddField(TVelkarnProperties& properties, const char* name, Wrapped Wrapper:
     const auto get = [=](Wrapper& self) { return self.*object.*field; };
     const auto set = [=](Wrapper& self, T value) { self.*object.*field = value; };
     properties.Add(name, get, set);
+}
+
+// At four bytes a pixel, which no picture exceeds. Equal pictures share a texture, which is left out.
+void Count(svSprite& self, const std::string& fileName) {
+    self.Kept.Set(size_t{4} * self.Sprite.GetImageWidth() * self.Sprite.GetImageHeight() + fileName.size());
+}
+
+// Of a file that has just been loaded.
+size_t FileSize(const std::string& fileName) {
+    const std::optional<std::string> path = FindAsset(fileName);
+    std::error_code error;
+    const uintmax_t size = path ? std::filesystem::file_size(*path, error) : 0;
+    return error ? 0 : size;
+}
+
+void LoadFont(svTrueTypeFont& self, const std::string& fileName, int pointSize) {
+    if (!self.Font.LoadFromFile(fileName, pointSize))
+        return;
+    const size_t faceBytes = FileSize(fileName);
+    self.Kept.Set(faceBytes + self.TextBytes);
+    self.FaceBytes = faceBytes;
 }
 
 } // namespace
@@ -48,9 +72,15 @@ void svSprite::GetPropertyList(TVelkarnProperties& properties) {
 }
 
 void svSprite::GetMethodList(TVelkarnRTTIMethods& methods) {
-    methods.Add("loadfromfile", [](svSprite& self, const std::string& file) { self.Sprite.LoadFromFile(file); });
-    methods.Add("loadfromfileci", [](svSprite& self, const std::string& file, int32_t x, int32_t y, int32_t w,
-                                     int32_t h) { self.Sprite.LoadFromFileClipped(file, MakeRect(x, y, w, h)); });
+    methods.Add("loadfromfile", [](svSprite& self, const std::string& file) {
+        self.Sprite.LoadFromFile(file);
+        Count(self, file);
+    });
+    methods.Add("loadfromfileci",
+                [](svSprite& self, const std::string& file, int32_t x, int32_t y, int32_t w, int32_t h) {
+                    self.Sprite.LoadFromFileClipped(file, MakeRect(x, y, w, h));
+                    Count(self, file);
+                });
     methods.Add("clipimage", [](svSprite& self, int32_t x, int32_t y, int32_t w, int32_t h) {
         self.Sprite.ClipImage(MakeRect(x, y, w, h));
     });
@@ -79,11 +109,14 @@ void svTimer::GetMethodList(TVelkarnRTTIMethods& methods) {
 
 void svTrueTypeFont::GetMethodList(TVelkarnRTTIMethods& methods) {
     methods.Add("loadfromfile",
-                [](svTrueTypeFont& self, const std::string& file) { self.Font.LoadFromFile(file, DefaultPointSize); });
-    methods.Add("loadfromfiles", [](svTrueTypeFont& self, const std::string& file, int32_t size) {
-        self.Font.LoadFromFile(file, size);
-    });
+                [](svTrueTypeFont& self, const std::string& file) { LoadFont(self, file, DefaultPointSize); });
+    methods.Add("loadfromfiles",
+                [](svTrueTypeFont& self, const std::string& file, int32_t size) { LoadFont(self, file, size); });
     methods.Add("textout", [](svTrueTypeFont& self, int32_t x, int32_t y, const std::string& text) {
+        if (!text.empty()) {
+            self.Kept.Set(self.FaceBytes + text.size());
+            self.TextBytes = text.size();
+        }
         self.Font.TextOut(MakeVector(x, y, 0), text);
     });
 }
@@ -98,14 +131,20 @@ void svMusic::GetPropertyList(TVelkarnProperties& properties) {
 
 void svMusic::GetMethodList(TVelkarnRTTIMethods& methods) {
     methods.Add("setposition", [](svMusic& self, double seconds) { self.Music.SetPosition(seconds); });
-    methods.Add("loadfromfile", [](svMusic& self, const std::string& file) { self.Music.LoadFromFile(file); });
+    methods.Add("loadfromfile", [](svMusic& self, const std::string& file) {
+        if (self.Music.LoadFromFile(file))
+            self.Kept.Set(FileSize(file));
+    });
     methods.Add("play", [](svMusic& self, int32_t loops) { self.Music.Play(loops); });
     methods.Add("stop", [](svMusic& self) { self.Music.Stop(); });
     methods.Add("pause", [](svMusic& self) { self.Music.Pause(); });
 }
 
 void svSound::GetMethodList(TVelkarnRTTIMethods& methods) {
-    methods.Add("loadfromfile", [](svSound& self, const std::string& file) { self.Sound.LoadFromFile(file); });
+    methods.Add("loadfromfile", [](svSound& self, const std::string& file) {
+        self.Sound.LoadFromFile(file);
+        self.Kept.Set(self.Sound.Bytes());
+    });
     methods.Add("play", [](svSound& self) { self.Sound.Play(); });
     methods.Add("stop", [](svSound& self) { self.Sound.Stop(); });
 }

@@ -1,6 +1,8 @@
-// The script classes that own one object of the framework each.
+// The script classes that own one object of the framework each. What that object keeps in memory counts as the
+// script's, so that a script that makes more of them without end stops at the bound of its memory.
 #pragma once
 
+#include "engine/values/ScriptMemory.h"
 #include "framework/Music.h"
 #include "framework/Sound.h"
 #include "framework/Sprite.h"
@@ -14,6 +16,7 @@ struct svSprite final : ScriptClass<svSprite> {
     static constexpr const char* ClassName = "svSprite";
 
     TsvSprite Sprite;
+    velkarn::TVelkarnMemoryClaim Kept; // its picture, and the name of its file
     // Scripts may share these between sprites and keep them longer than the sprite.
     TVelkarnHold<svVector> Position = svVector::Create();
     TVelkarnHold<svPoint> Offset = svPoint::Create();
@@ -41,6 +44,10 @@ struct svTrueTypeFont final : ScriptClass<svTrueTypeFont> {
     static constexpr const char* ClassName = "svTrueTypeFont";
 
     TsvTrueTypeFont Font;
+    // The face counts as the size of its file, which is more than FreeType keeps of it. The text is the one that an
+    // empty one draws again.
+    size_t FaceBytes = 0, TextBytes = 0;
+    velkarn::TVelkarnMemoryClaim Kept;
 
     static void GetMethodList(TVelkarnRTTIMethods& methods);
 };
@@ -50,6 +57,7 @@ struct svMusic final : ScriptClass<svMusic> {
     static constexpr const char* ClassName = "svMusic";
 
     TsvMusic Music;
+    velkarn::TVelkarnMemoryClaim Kept; // as much as the file, which is read whole for some formats
 
     ~svMusic() override { Music.Detach(); }
 
@@ -61,6 +69,7 @@ struct svSound final : ScriptClass<svSound> {
     static constexpr const char* ClassName = "svSound";
 
     TsvSound Sound;
+    velkarn::TVelkarnMemoryClaim Kept; // the samples
 
     ~svSound() override { Sound.Detach(); }
 

@@ -1,5 +1,7 @@
 #include "engine/binding/Persistent.h"
 
+#include "engine/values/ScriptMemory.h"
+
 namespace velkarn {
 
 uint32_t TVelkarnReferenceImplementation::QueryInterface(std::string_view id, IVelkarnPersistent*& result) {
@@ -27,6 +29,21 @@ void TVelkarnReferenceImplementation::DisableHostControl() {
 TVelkarnPersistent* TVelkarnReferenceImplementation::GetReference() {
     AddRef();
     return &target_;
+}
+
+void* TVelkarnPersistent::operator new(size_t size) {
+    TVelkarnScriptMemory::Take(size);
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        TVelkarnScriptMemory::Give(size);
+        throw;
+    }
+}
+
+void TVelkarnPersistent::operator delete(void* object, size_t size) noexcept {
+    ::operator delete(object);
+    TVelkarnScriptMemory::Give(size);
 }
 
 } // namespace velkarn

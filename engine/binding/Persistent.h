@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,11 @@ public:
     static void GetStaticMethodList(TVelkarnRTTIStaticMethods&) {}
 
     virtual ~TVelkarnPersistent() = default;
+
+    // Every object made by new counts as script memory. The destructor is virtual, so the size that the delete is
+    // given is that of the whole object.
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size) noexcept;
 
     IVelkarnPersistent& PersistentIntf() { return Reference; }
 

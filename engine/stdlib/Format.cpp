@@ -37,6 +37,8 @@ public:
                 Specifier();
             if (output_.size() > TVelkarnValue::MaxStringLength)
                 throw EOutOfMemory("String too long");
+            // The text becomes a string of the script's, or goes to the console. Either way it must fit.
+            TVelkarnScriptMemory::Check(output_.size());
         }
     }
 
@@ -96,7 +98,13 @@ private:
             output_ += text.insert(text.starts_with('-'), 1, '$');
             return;
         }
-        case 's': output_.append(Next(btString).StringValue(), 0, precision.value_or(-1)); return;
+        case 's': {
+            const std::string& text = Next(btString).StringValue();
+            const size_t length = std::min<size_t>(text.size(), precision.value_or(-1));
+            TVelkarnScriptMemory::Check(output_.size() + length); // A string can be as long as the bound allows.
+            output_.append(text, 0, length);
+            return;
+        }
         case 'p': {
             const TVelkarnValue& object = Next();
             if (object.Kind() != tkExtended)

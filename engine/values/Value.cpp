@@ -2,6 +2,8 @@
 
 #include "engine/values/Errors.h"
 
+#include <algorithm>
+
 namespace velkarn {
 
 const std::string TVelkarnValue::EmptyString;
@@ -15,26 +17,52 @@ TVelkarnTypeKind TVelkarnValue::Kind() const {
 void TVelkarnValue::SetConcatenation(const TVelkarnValue& a, const TVelkarnValue& b) {
     const std::string& left = a.StringValue();
     const std::string& right = b.StringValue();
-    if (left.size() + right.size() > MaxStringLength)
+    const size_t length = left.size() + right.size();
+    if (length > MaxStringLength)
         throw EOutOfMemory("String too long");
 
     if (Is(btString) && payload_.String && payload_.String->Holds == 1 && (this == &a || this != &b)) {
+        std::string& text = payload_.String->Text;
+        const size_t capacity = text.capacity();
+        const bool grows = length > capacity;
+        // A text that grows gets at least twice its capacity, so that one that grows by a little at a time is not
+        // copied at every step.
+        if (grows) {
+            TVelkarnScriptMemory::Check(Footprint(std::max(length, 2 * capacity)) - Footprint(capacity));
+            text.reserve(length);
+        }
         if (this != &a)
-            payload_.String->Text = left;
-        payload_.String->Text += right;
+            text = left;
+        text += right;
+        if (grows)
+            TVelkarnScriptMemory::Add(Footprint(text.capacity()) - Footprint(capacity));
         return;
     }
+    TVelkarnScriptMemory::Check(Footprint(length));
     std::string text;
-    text.reserve(left.size() + right.size());
+    text.reserve(length);
     text.append(left).append(right);
     *this = MakeStringValue(std::move(text));
 }
 
+TVelkarnValue::StringCell* TVelkarnValue::NewCell(std::string&& text) {
+    const size_t footprint = Footprint(text.capacity());
+    TVelkarnScriptMemory::Take(footprint);
+    try {
+        return new StringCell{1, std::move(text)};
+    } catch (...) {
+        TVelkarnScriptMemory::Give(footprint);
+        throw;
+    }
+}
+
 void TVelkarnValue::LetGo(Payload payload, Tag tag) noexcept {
-    if (tag != btString)
+    if (tag != btString) {
         DisposeInstanceOf(TypeOf(tag), payload.Instance);
-    else if (payload.String && --payload.String->Holds == 0)
+    } else if (payload.String && --payload.String->Holds == 0) {
+        TVelkarnScriptMemory::Give(Footprint(payload.String->Text.capacity()));
         delete payload.String;
+    }
 }
 
 TVelkarnValue InitValueFromTypeSpec(const TVelkarnTypeSpec& type) {
@@ -50,7 +78,7 @@ TVelkarnValue InitBuiltInValue(TVelkarnBuiltInType type) {
 }
 
 TVelkarnValue MakeStringValue(std::string text) {
-    return {{.String = text.empty() ? nullptr : new TVelkarnValue::StringCell{1, std::move(text)}}, btString};
+    return {{.String = text.empty() ? nullptr : TVelkarnValue::NewCell(std::move(text))}, btString};
 }
 
 TVelkarnValue MakeExtValue(const TVelkarnHostObjectType& type, TVelkarnInstance instance) {

@@ -1,7 +1,9 @@
 // A script value. It owns what it holds: a copy takes a hold of its own on the string or object, a move takes it
 // along, and assigning or destroying lets go of it. Numbers hold nothing, so moving one leaves the source as it was.
+// The texts of strings count as script memory, so making or growing one can throw std::bad_alloc.
 #pragma once
 
+#include "engine/values/ScriptMemory.h"
 #include "engine/values/TypeSpec.h"
 
 #include <string>
@@ -76,6 +78,10 @@ private:
         size_t Holds;
         std::string Text;
     };
+    // What a cell with a text of that capacity takes of the script memory, near enough: a short text lies inside the
+    // cell, a longer one beside it.
+    static constexpr size_t Footprint(size_t capacity) { return sizeof(StringCell) + capacity; }
+    static StringCell* NewCell(std::string&& text);
     union Payload {
         int64_t Int;
         double Float;

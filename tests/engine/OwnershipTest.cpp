@@ -1,4 +1,7 @@
-// Objects are counted here. For strings, and for whatever is freed twice, the sanitizers are the judge.
+// Objects are counted here, and so is the script memory of strings and objects. For whatever is freed twice, the
+// sanitizers are the judge.
+#include "engine/values/ScopeExit.h"
+#include "engine/values/ScriptMemory.h"
 #include "tests/engine/Assembled.h"
 
 namespace velkarn {
@@ -31,6 +34,7 @@ protected:
     void TearDown() override {
         engine.ReleaseVirtualMachine();
         EXPECT_EQ(Alive(), 0);
+        EXPECT_EQ(TVelkarnScriptMemory::Used(), memoryBefore_) << "a game that ran long would end for nothing";
     }
 
     // Code that leaves a new node in A, and then goes on.
@@ -45,6 +49,7 @@ protected:
 
 private:
     const int before_ = Node::Alive;
+    const size_t memoryBefore_ = TVelkarnScriptMemory::Used();
 };
 WITH_AND_WITHOUT_FOLDING(Ownership);
 
@@ -159,6 +164,31 @@ TEST_P(Ownership, AFaultLeavesNothingBehind) {
     RunSource(functions);
     EXPECT_EQ(Call("FAIL", {MakeExtValue(node, Node::New(0, "given").Detach()), MakeIntValue(3)}), cause);
     EXPECT_GT(Alive(), 1);
+}
+
+TEST_P(Ownership, AScriptEndsAtTheBoundOfItsMemory) {
+    // As if the script had taken all but a little already.
+    const size_t taken = TVelkarnScriptMemory::Bound - TVelkarnScriptMemory::Used() - (64 << 10);
+    TVelkarnScriptMemory::Add(taken);
+    const ScopeExit giveBack([=] { TVelkarnScriptMemory::Give(taken); });
+
+    // Each would take a megabyte or two, and end well without the bound.
+    const char* const cases[] = {
+        "string s = \"x\"; public void run() { for (int i = 0; i < 20; i++) s = s + s; }",
+        "string grow(string s, int n) { if (n == 0) return s; return grow(s + \"x\", n - 1); }"
+        "public void run() { grow(\"\", 2000); }",
+        "public void run() { string s; for (int i = 0; i < 200000; i++) s = s + \"in place\"; }",
+        "string s = \"x\"; public void run() { for (int i = 0; i < 20; i++) s = format(\"%s%s\", s, s); }",
+        "Node deeper(Node n, int depth) { if (depth == 0) return n; return deeper(Node.new(0, \"\"), depth - 1); }"
+        "public void run() { deeper(Node.new(0, \"\"), 20000); }",
+        // Formats whose text grows far beyond their own.
+        "public void run() { string s = \"%0:9999d\"; for (int i = 0; i < 7; i++) s = s + s; format(s, 1); }",
+        "loadlibrary \"core.std.io\" public void run() { printf(\"%0:60000d%0:60000d\", 1); }",
+    };
+    for (const char* source : cases) {
+        RunSource(source);
+        EXPECT_EQ(Call("RUN"), "EOutOfMemory ('std::bad_alloc')") << source;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "host/Configuration.h"
 #include "host/StartFiles.h"
 #include "tests/host/Fixtures.h"
+#include "tests/support/AudioRecording.h"
 #include "tests/support/ModuleFile.h"
 
 #include <X11/Xlib.h>
@@ -288,6 +289,42 @@ TEST_F(ProgramTest, ReportsAnErrorOfARunningScript) {
     }
     ExpectFailure(Play({"int zero; svTimer timer = svTimer.new(); int x = 1 mod zero;"}),
                   "EVelkarnRuntimeExecutionException", "Division by zero");
+}
+
+// A grey picture as a 24-bit BMP file.
+std::string PictureFile(int width, int height) {
+    const std::string pixels(std::size_t{3} * width * height, '\x80');
+    return "BM" + BytesOf(54 + pixels.size(), 4) + BytesOf(0, 4) + BytesOf(54, 4) + BytesOf(40, 4) + BytesOf(width, 4) +
+           BytesOf(height, 4) + BytesOf(1, 2) + BytesOf(24, 2) + std::string(24, '\0') + pixels;
+}
+
+TEST_F(ProgramTest, ReportsAScriptThatTakesMemoryWithoutEnd) {
+    // The program, the display's driver and the script's memory must fit into a machine of 4 GB.
+    constexpr size_t SmallMachine = size_t{3} << 30;
+    fs::copy_file(SKYVALE_TEST_FONT, "font.ttf");
+    Write("picture.bmp", PictureFile(512, 512));
+    Write("tone.wav", ToneFile(1000, 2600)); // a megabyte
+    const auto keeping = [](const std::string& type, const std::string& file) {
+        return Script{"void keep() { " + type + " kept = " + type + ".create(); kept.loadfromfile(\"" + file +
+                          "\"); keep(); }",
+                      "keep();"};
+    };
+    const Script cases[] = {
+        {"string grow(string s) { return grow(s + \"x\"); }", "grow(\"\");"},
+        {"string doubled = \"x\";", "while (1 == 1) doubled = doubled + doubled;"},
+        // Objects that keep what they have loaded.
+        keeping("svTrueTypeFont", "font.ttf"),
+        keeping("svSprite", "picture.bmp"),
+        keeping("svSound", "tone.wav"),
+        keeping("svMusic", "tone.wav"),
+    };
+    for (const Script& script : cases) {
+        SCOPED_TRACE(script.Globals);
+        Write("main.vss", script);
+        Start();
+        game_->KillAbove(SmallMachine);
+        ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
+    }
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // Another program, found on the PATH. It ends with the object at the latest, and also when the test crashes.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -53,9 +56,23 @@ public:
             kill(id_, signal);
     }
 
+    // Kills it with SIGKILL once it has more than that in memory, as the system of a small machine would. A program
+    // that runs away then cannot take the memory of the machine that runs the test.
+    void KillAbove(size_t residentBytes) {
+        watcher_ = std::jthread([this, residentBytes](std::stop_token stop) {
+            const size_t pageSize = sysconf(_SC_PAGESIZE);
+            for (size_t size = 0, pages = 0; !stop.stop_requested(); std::this_thread::sleep_for(Interval)) {
+                std::ifstream("/proc/" + std::to_string(id_) + "/statm") >> size >> pages;
+                if (pages * pageSize > residentBytes)
+                    kill(id_, SIGKILL);
+            }
+        });
+    }
+
     // Its exit code, or 128 plus the number of the signal that ended it.
     int Wait() {
         if (!exitCode_) {
+            watcher_ = {}; // Its number may be another's once it is waited for.
             int status = 0;
             waitpid(id_, &status, 0);
             exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -64,7 +81,10 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds Interval{5};
+
     pid_t id_ = -1;
     int output_ = -1;
     std::optional<int> exitCode_;
+    std::jthread watcher_;
 };
