@@ -29,10 +29,13 @@ constexpr bool Draws = Fed == Kind::Image || Fed == Kind::Font;
 } // namespace
 } // namespace skyvale
 
-// The sound libraries are built without frame pointers, so only the slow unwinder follows an allocation back into
-// them, to the functions by which their own leaks are known. The OpenGL driver allocates too much for it.
+// An allocation that cannot be had fails, as it would in a game: decoders that are asked for an absurd size report
+// that cleanly. The sound libraries are built without frame pointers, so only the slow unwinder follows an
+// allocation back into them, to the functions by which their own leaks are known; the OpenGL driver allocates too
+// much for it.
 extern "C" const char* __asan_default_options() {
-    return skyvale::Draws ? "" : "fast_unwind_on_malloc=0:malloc_context_size=10";
+    return skyvale::Draws ? "allocator_may_return_null=1"
+                          : "allocator_may_return_null=1:fast_unwind_on_malloc=0:malloc_context_size=10";
 }
 
 namespace skyvale {
