@@ -157,7 +157,7 @@ void VOCs(SeedFiles& seeds) {
 }
 
 std::string MIDIEvents(const std::string& events) {
-    return "MTrk" + Big(events.size() + 4, 4) + events + "\x00\xFF\x2F\x00";
+    return "MTrk" + Big(events.size() + 4, 4) + events + std::string("\x00\xFF\x2F\x00", 4);
 }
 
 // Notes on a piano and a string, with a tempo, a controller, a bend and running status.
@@ -197,6 +197,65 @@ std::string MOD() {
     return file + sample;
 }
 
+// A Scream Tracker 3 module: a header, orders, pointers in paragraphs of 16 bytes, one instrument and one pattern.
+std::string S3M() {
+    const auto paragraph = [](std::string bytes) {
+        bytes.resize((bytes.size() + 15) / 16 * 16, '\0');
+        return bytes;
+    };
+    std::string channels = std::string("\x00\x08\x01\x09", 4) + std::string(28, '\xFF');
+    std::string header = "quarters" + std::string(20, '\0') + "\x1A\x10" + std::string(2, '\0') + Little(2, 2) +
+                         Little(1, 2) + Little(1, 2) + Little(0, 2) + Little(0x1320, 2) + Little(2, 2) + "SCRM" +
+                         "\x40\x06\x7D\xB0\x10" + std::string(11, '\0') + channels;
+    const std::size_t instrumentAt = paragraph(header + std::string(6, '\0')).size();
+    const std::size_t patternAt = instrumentAt + 80;
+    std::string events;
+    for (int row = 0; row < 64; row++) {
+        if (row % 4 == 0) // channel 0 or 1: a note of octave 4 and the instrument
+            events += static_cast<char>(0x20 | (row / 4 % 2)) + std::string(1, static_cast<char>(0x40 + row / 8 % 12)) +
+                      "\x01";
+        events += '\0';
+    }
+    const std::string pattern = paragraph(Little(events.size() + 2, 2) + events);
+    const std::size_t sampleAt = patternAt + pattern.size();
+    std::string sample;
+    for (int i = 0; i < 64; i++)
+        sample += static_cast<char>(i < 32 ? 0xC0 : 0x40);
+    const std::string instrument = std::string(1, '\1') + "square.smp" + std::string(2, '\0') +
+                                   static_cast<char>(sampleAt >> 20) + Little(sampleAt >> 4 & 0xFFFF, 2) +
+                                   Little(sample.size(), 4) + Little(0, 4) + Little(sample.size(), 4) + "\x40" +
+                                   std::string(2, '\0') + '\1' + Little(8363, 4) + std::string(12, '\0') + "square" +
+                                   std::string(22, '\0') + "SCRS";
+    header += std::string("\x00\xFF", 2) + Little(instrumentAt >> 4, 2) + Little(patternAt >> 4, 2);
+    return paragraph(header) + instrument + pattern + sample;
+}
+
+// A Fast Tracker 2 module: one packed pattern of four channels and one instrument with a looped sample.
+std::string XM() {
+    std::string file = "Extended Module: quarters" + std::string(12, '\0') + "\x1A" + "made for a test" +
+                       std::string(5, '\0') + Little(0x0104, 2) + Little(276, 4) + Little(1, 2) + Little(0, 2) +
+                       Little(4, 2) + Little(1, 2) + Little(1, 2) + Little(1, 2) + Little(6, 2) + Little(125, 2) +
+                       std::string(256, '\0');
+    std::string rows;
+    for (int row = 0; row < 16; row++)
+        for (int channel = 0; channel < 4; channel++)
+            rows += row % 4 == channel ? std::string("\x83", 1) + static_cast<char>(49 + row % 12) + '\1'
+                                       : std::string("\x80", 1);
+    file += Little(9, 4) + '\0' + Little(16, 2) + Little(rows.size(), 2) + rows;
+    std::string sample;
+    for (int i = 0, last = 0; i < 64; i++) { // each byte the difference to the one before
+        const int value = i < 32 ? 60 : -60;
+        sample += static_cast<char>(value - last);
+        last = value;
+    }
+    file += Little(263, 4) + "square" + std::string(16, '\0') + '\0' + Little(1, 2) + Little(40, 4) +
+            std::string(96, '\0') + std::string(96, '\0') + std::string(14, '\0') + Little(0, 2) +
+            std::string(22, '\0');
+    file += Little(sample.size(), 4) + Little(0, 4) + Little(sample.size(), 4) +
+            std::string("\x40\x00\x01\x80\x00\x00", 6) + "square" + std::string(16, '\0') + sample;
+    return file;
+}
+
 } // namespace
 
 SeedFiles SoundSeeds() {
@@ -225,6 +284,8 @@ SeedFiles MusicSeeds() {
     seeds["midi-format-0"] = MIDI(0);
     seeds["midi-format-1"] = MIDI(1);
     seeds["mod-protracker"] = MOD();
+    seeds["s3m-scream-tracker"] = S3M();
+    seeds["xm-fast-tracker"] = XM();
     return seeds;
 }
 

@@ -131,8 +131,23 @@ std::string SmallFont() {
 
 } // namespace
 
+// A collection of the one font. Its tables' offsets count from the beginning of the collection.
+std::string Collection(std::string font) {
+    constexpr int Header = 16;
+    const int count = static_cast<std::uint8_t>(font[4]) << 8 | static_cast<std::uint8_t>(font[5]);
+    for (int i = 0; i < count; i++) {
+        const std::size_t at = 12 + 16 * i + 8;
+        std::uint32_t offset = 0;
+        for (int b = 0; b < 4; b++)
+            offset = offset << 8 | static_cast<std::uint8_t>(font[at + b]);
+        font.replace(at, 4, Big(offset + Header, 4));
+    }
+    return "ttcf" + Big(0x00010000, 4) + Big(1, 4) + Big(Header, 4) + font;
+}
+
 SeedFiles FontSeeds(const std::string& installedFont) {
     return {{"truetype-small-kerned-composite", SmallFont()},
+            {"truetype-collection", Collection(SmallFont())},
             {"truetype-hinted", platform::ReadFile(installedFont).value_or("")}};
 }
 
