@@ -8,7 +8,6 @@
 #include "framework/Sprite.h"
 #include "framework/TrueTypeFont.h"
 #include "platform/Files.h"
-#include "tests/support/ScratchDirectory.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <atomic>
@@ -44,10 +43,34 @@ namespace {
 // Mixed buffers, counted on the audio thread.
 std::atomic<unsigned> mixes = 0;
 
+// The fuzzer's own directory for the files that it writes, gone at its end. Unlike a test's, it is not the current
+// one, as the fuzzer's inputs may be named relative to that.
+class Directory {
+public:
+    Directory() {
+        std::string pattern = std::filesystem::temp_directory_path() / "skyvale-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("Cannot create " + pattern);
+        path_ = pattern;
+    }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+    ~Directory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // What a game has while it runs: a window for what is drawn, and the sound device, here SDL's dummy one.
 class Stage {
 public:
     Stage() {
+        log_.SetFileName(directory_.Path() / "asset.log");
         setenv("SDL_AUDIODRIVER", "dummy", true);
         if (Draws)
             display_.emplace();
@@ -62,7 +85,7 @@ public:
 
     // The file's name as a game gives it, relative to the program. Only its extension tells a TGA file.
     std::string Write(std::string_view bytes, const char* extension) const {
-        const std::filesystem::path path = scratch_.Path() / (std::string("asset.") + extension);
+        const std::filesystem::path path = directory_.Path() / (std::string("asset.") + extension);
         if (!platform::WriteFile(path, bytes))
             throw std::runtime_error("The fuzzer cannot write " + path.string());
         return std::filesystem::relative(path, platform::ExecutablePath().parent_path());
@@ -84,7 +107,7 @@ public:
     }
 
 private:
-    ScratchDirectory scratch_;
+    Directory directory_;
     // Started first, so that it outlives the application, which saves it at its end.
     TsvLogger& log_ = TsvLogger::GetInstance();
     std::optional<VirtualDisplay> display_;
@@ -151,16 +174,27 @@ void PlayMusic(const Stage& stage, std::string_view bytes) {
 } // namespace
 } // namespace skyvale
 
+// Made before the first input, whose allocations would otherwise make LeakSanitizer stop every thread while the
+// window's and the sound device's are still starting, which it does not always survive. Its construction ends after
+// the log's, so that it ends before the log does.
+const skyvale::Stage& TheStage() {
+    static const skyvale::Stage stage;
+    return stage;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheStage();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
     using namespace skyvale;
-    // Made at the first input, so that the parent of forked fuzzers starts no display of its own.
-    static const Stage stage;
     const std::string_view bytes(data, size);
     switch (Fed) {
-    case Kind::Image: DrawImage(stage, bytes); break;
-    case Kind::Font: DrawText(stage, bytes); break;
-    case Kind::Sound: PlaySound(stage, bytes); break;
-    case Kind::Music: PlayMusic(stage, bytes); break;
+    case Kind::Image: DrawImage(TheStage(), bytes); break;
+    case Kind::Font: DrawText(TheStage(), bytes); break;
+    case Kind::Sound: PlaySound(TheStage(), bytes); break;
+    case Kind::Music: PlayMusic(TheStage(), bytes); break;
     }
     return 0;
 }
