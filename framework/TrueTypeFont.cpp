@@ -5,6 +5,7 @@
 #include "framework/Quads.h"
 #include "framework/Split.h"
 #include "framework/Window.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,15 +57,23 @@ std::int64_t TopEdge(TsvVerticalAlignment alignment, int position, int room, std
 } // namespace
 
 bool TsvTrueTypeFont::LoadFromFile(const std::string& fileName, int pointSize) {
-    auto font = LoadAsset(fileName, [=](const char* path) -> decltype(font_) {
-        if (pointSize >= 1 && pointSize <= MaxPointSize)
-            return decltype(font_)(TTF_OpenFont(path, pointSize));
-        TTF_SetError("The size must be from 1 to %d points, not %d", MaxPointSize, pointSize);
-        return nullptr;
+    FontFacts facts;
+    auto font = LoadAsset(fileName, [&](const char* path) -> Font {
+        if (pointSize < 1 || pointSize > MaxPointSize) {
+            TTF_SetError("The size must be from 1 to %d points, not %d", MaxPointSize, pointSize);
+            return nullptr;
+        }
+        const std::optional<FontFacts> checked = CheckFont(platform::ReadFile(path).value_or(""));
+        if (!checked)
+            return nullptr;
+        facts = *checked;
+        return Font(TTF_OpenFont(path, pointSize));
     });
     if (!font)
         return false;
     font_ = std::move(font);
+    facts_ = facts;
+    points_ = pointSize;
     TextType = TsvTextType::UTF8;
     Quality = TsvQuality::Solid;
     return true;
@@ -122,8 +131,55 @@ Surface TsvTrueTypeFont::Render(const std::u16string& line, TsvQuality quality) 
         LogError("A line of text is wider than " + std::to_string(MaxSurfaceWidth) + " pixels and is not drawn");
         return nullptr;
     }
+    const bool kerned = TTF_GetFontKerning(font_.get());
+    const bool unkerned = !StaysInside(line, kerned); // Then drawn without kerning, where that is safe.
+    if (unkerned && !(kerned && StaysInside(line, false))) {
+        LogError("A line of text would reach to the left of its beginning and is not drawn");
+        return nullptr;
+    }
     const auto render = quality == TsvQuality::Solid ? TTF_RenderUNICODE_Solid : TTF_RenderUNICODE_Blended;
-    return Surface(render(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
+    if (unkerned)
+        TTF_SetFontKerning(font_.get(), false);
+    Surface surface(render(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
+    if (unkerned)
+        TTF_SetFontKerning(font_.get(), true);
+    return surface;
+}
+
+// SDL_ttf puts each glyph where the advances and kerning of those before it take the pen, and moves the whole line
+// right only for a first glyph that reaches left of the pen. A later glyph that reaches further left is written into
+// the row above, which is harmless below the first row but comes before the line's picture in it. SDL_ttf measures
+// glyphs as it draws them, but gives no kerning, so that is taken at its strongest. Byte-order marks are not drawn;
+// the swapped one swaps the characters after it.
+bool TsvTrueTypeFont::StaysInside(const std::u16string& line, bool kerned) const {
+    const std::int64_t kerning =
+        kerned && facts_.StrongestKerning > 0
+            ? (std::int64_t{facts_.StrongestKerning} * points_ + facts_.UnitsPerEm - 1) / facts_.UnitsPerEm + 1
+            : 0;
+    const std::int64_t rowLength = Measure(line).X, ascent = TTF_FontAscent(font_.get());
+    std::int64_t pen = 0, shift = 0;
+    bool first = true, swapped = false;
+    for (char16_t character : line) {
+        if (character == 0xFEFF || character == 0xFFFE) {
+            swapped = character == 0xFFFE;
+            continue;
+        }
+        if (swapped)
+            character = static_cast<char16_t>(character << 8 | character >> 8);
+        int minX, maxX, minY, maxY, advance;
+        if (TTF_GlyphMetrics(font_.get(), character, &minX, &maxX, &minY, &maxY, &advance) != 0)
+            return true; // Nor can SDL_ttf draw the glyph, so it draws nothing.
+        if (first)
+            shift = -std::min(minX, 0);
+        else
+            pen -= kerning;
+        first = false;
+        const std::int64_t topRow = std::max<std::int64_t>(ascent - maxY, 0);
+        if (topRow * rowLength + shift + pen + minX < 0)
+            return false;
+        pen += advance;
+    }
+    return true;
 }
 
 } // namespace skyvale

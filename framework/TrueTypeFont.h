@@ -1,7 +1,7 @@
 // A TrueType font at one size, and the text drawn with it.
 #pragma once
 
-#include "framework/Owned.h"
+#include "framework/FontFiles.h"
 #include "framework/Records.h"
 #include "framework/Surfaces.h"
 #include "framework/TextType.h"
@@ -41,8 +41,11 @@ public:
 private:
     TsvPoint Measure(const std::u16string& line) const;
     Surface Render(const std::u16string& line, TsvQuality quality) const;
+    bool StaysInside(const std::u16string& line, bool kerned) const;
 
-    Owned<TTF_Font, TTF_CloseFont> font_;
+    Font font_;
+    FontFacts facts_;
+    int points_ = 0;
     std::string text_;
 };
 

@@ -12,6 +12,8 @@ display_packages=(xvfb xauth)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
 bench_packages=(python3 lua5.4 love "${font_packages[@]}" "${display_packages[@]}")
 fuzz_packages=(clang libclang-rt-dev)
+# The encoders that write the assets' fuzzers' seeds of JPEG, WebP, Ogg Vorbis, FLAC and MP3.
+fuzz_packages+=(libjpeg-turbo-progs webp vorbis-tools flac lame)
 format_packages=(clang-format)
 # Only to make the compressed sounds in tests/framework/sounds again, each with
 # sox -n -r 22050 -c 1 tone.ogg synth 0.2 square 110 vol 0.12

@@ -103,6 +103,35 @@ TEST_F(FontTest, DrawsTheSameInEveryEncoding) {
     EXPECT_EQ(Text("\xE9\0\\\0n\0z\0"s), utf8);
 }
 
+// What loading checks of a good font's tables, and drawing of each line, leaves it as SDL_ttf draws it.
+TEST_F(FontTest, DrawsGoodFontsAsTheyAre) {
+    const auto same = [](const Surface& ours, SDL_Surface* theirs) {
+        const Surface expected = CopyAsRGBA(*theirs);
+        SDL_FreeSurface(theirs);
+        if (!ours || ours->w != expected->w || ours->h != expected->h)
+            return false;
+        for (int y = 0; y < ours->h; y++)
+            for (int x = 0; x < ours->w; x++)
+                if (GetSurfacePixel(*ours, x, y) != GetSurfacePixel(*expected, x, y))
+                    return false;
+        return true;
+    };
+    for (const char* path : {SKYVALE_TEST_FONT, SKYVALE_TEST_BOLD_FONT})
+        for (const int points : {8, 16, 200}) {
+            ASSERT_TRUE(font_.LoadFromFile(Asset(path), points));
+            const Font plain(TTF_OpenFont(path, points));
+            for (const char* text : {"The quick brown fox jumps over the lazy dog.", "j\xCC\x81 AVAWAY Ta fi (j) \"y\"",
+                                     "\xCC\x81\xC3\xA9\xC3\xB1 \xCE\xA9 W.,"}) {
+                EXPECT_TRUE(same(font_.RenderText(text, TsvQuality::Solid, TsvTextType::UTF8),
+                                 TTF_RenderUTF8_Solid(plain.get(), text, {})))
+                    << path << " " << points << " " << text;
+                EXPECT_TRUE(same(font_.RenderText(text, TsvQuality::Blended, TsvTextType::UTF8),
+                                 TTF_RenderUTF8_Blended(plain.get(), text, {})))
+                    << path << " " << points << " " << text;
+            }
+        }
+}
+
 TEST_F(FontTest, SurvivesExtremeTexts) {
     Text("\xF0");
     EXPECT_NE(Text(std::string(5'000'000, 'W') + "\\n" + std::string(2000, 'W') + "\\nHi").Drawn(White), PixelBox{});

@@ -1,0 +1,89 @@
+// write_asset_seeds OUTPUT FONT: fills OUTPUT/image, font, sound and music with the inputs from which the assets'
+// fuzzers start. FONT is a TrueType font of the system's. Each file must load as what it is, through the loaders
+// that games use, or the fuzzers would start from files that reach no decoder.
+#include "framework/AppContainer.h"
+#include "framework/AudioFiles.h"
+#include "framework/ImageFiles.h"
+#include "framework/TrueTypeFont.h"
+#include "platform/Files.h"
+#include "tests/fuzz/AssetSeeds.h"
+#include "tests/support/ScratchDirectory.h"
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+// The libraries are built without frame pointers, so only the slow unwinder follows an allocation back into them,
+// to the functions by which their own leaks are known.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0:malloc_context_size=10";
+}
+
+namespace skyvale {
+
+namespace fs = std::filesystem;
+
+std::string Encoded(const std::string& command, const std::string& input, const std::string& extension) {
+    const ScratchDirectory scratch;
+    if (!platform::WriteFile("in." + extension, input) || std::system((command + " 2>&1").c_str()) != 0)
+        throw std::runtime_error("Cannot run " + command);
+    return platform::ReadFile("out").value_or("");
+}
+
+namespace {
+
+void Require(bool condition, const std::string& claim) {
+    if (!condition)
+        throw std::runtime_error("It is not true that " + claim + ".");
+}
+
+// Each file under a name that a game could give it, relative to the program.
+void Write(const fs::path& folder, const SeedFiles& seeds, const std::function<bool(const std::string&)>& loads) {
+    fs::create_directories(folder);
+    std::string refused;
+    for (const auto& [name, bytes] : seeds) {
+        const fs::path path = fs::absolute(folder / name);
+        Require(platform::WriteFile(path, bytes), path.string() + " can be written");
+        if (!loads(path))
+            refused += " " + name;
+    }
+    Require(refused.empty(), "every seed in " + folder.string() + " loads, as these do not:" + refused);
+}
+
+} // namespace
+} // namespace skyvale
+
+int main(int count, char** arguments) {
+    using namespace skyvale;
+    if (count != 3) {
+        std::cerr << "Usage: write_asset_seeds OUTPUT FONT\n";
+        return 2;
+    }
+    const fs::path output = fs::absolute(arguments[1]);
+    const std::string font = arguments[2];
+    try {
+        const ScratchDirectory scratch; // for the log
+        setenv("SDL_VIDEODRIVER", "dummy", true);
+        setenv("SDL_AUDIODRIVER", "dummy", true);
+        TAppContainer app;
+        Require(app.Initialize() && ActiveMixer(), "the framework starts");
+        const auto named = [](const std::string& path) {
+            return fs::relative(path, platform::ExecutablePath().parent_path()).string();
+        };
+        Write(output / "image", ImageSeeds(), [&](const std::string& path) {
+            const Surface image = LoadSurface(path.c_str());
+            return image && image->w >= SeedWidth && image->h == SeedHeight; // IFF rows hold 16 pixels each
+        });
+        Write(output / "font", FontSeeds(font), [&](const std::string& path) {
+            TsvTrueTypeFont loaded;
+            return loaded.LoadFromFile(named(path), 20) && loaded.GetWidth("Hi") > 0;
+        });
+        Write(output / "sound", SoundSeeds(),
+              [&](const std::string& path) { return LoadChunk(named(path)) != nullptr; });
+        Write(output / "music", MusicSeeds(),
+              [&](const std::string& path) { return LoadTrack(named(path)) != nullptr; });
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+}
