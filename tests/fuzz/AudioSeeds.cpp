@@ -148,10 +148,12 @@ void VOCs(SeedFiles& seeds) {
     seeds["voc-8-bits"] = VOC(VOCBlock(1, std::string{timeConstant, 0} + bytes));
     seeds["voc-new-format-16-bits-stereo"] =
         VOC(VOCBlock(9, Little(Rate, 4) + "\x10\x02" + Little(4, 2) + Little(0, 4) + PCM(2, 16)));
-    // An extended block says the mode of the next plain one; then silence, and a part repeated twice.
-    seeds["voc-extended-silence-repeat"] =
-        VOC(VOCBlock(8, Little(65536 - 256000000 / (2 * Rate), 2) + '\0' + '\1') +
-            VOCBlock(1, std::string{timeConstant, 0} + PCM(2, 8)) + VOCBlock(3, Little(500, 2) + timeConstant) +
+    // An extended block says the mode of the next plain one.
+    seeds["voc-extended-stereo"] = VOC(VOCBlock(8, Little(65536 - 256000000 / (2 * Rate), 2) + '\0' + '\1') +
+                                       VOCBlock(1, std::string{timeConstant, 0} + PCM(2, 8)));
+    // Silence, which follows only plain mono samples, and a part repeated twice.
+    seeds["voc-silence-repeat"] =
+        VOC(VOCBlock(1, std::string{timeConstant, 0} + bytes) + VOCBlock(3, Little(500, 2) + timeConstant) +
             VOCBlock(6, Little(1, 2)) + VOCBlock(1, std::string{timeConstant, 0} + bytes.substr(0, 500)) +
             VOCBlock(7, "") + VOCBlock(5, std::string("made for a test\0", 16)));
 }

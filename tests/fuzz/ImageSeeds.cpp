@@ -373,7 +373,10 @@ std::string TIFF(bool big, int compression, bool alpha) {
 
 std::string PCX(int planes) {
     const int bytesPerLine = W + W % 2;
-    const std::string header = std::string("\x0A\x05\x01\x08", 4) + Little(0, 2) + Little(0, 2) + Little(W - 1, 2) +
+    // The decoder unpacks the three planes of a row into one row of the surface, which an odd width would overrun, so
+    // that picture is as wide as its padded rows.
+    const int width = planes == 3 ? bytesPerLine : W;
+    const std::string header = std::string("\x0A\x05\x01\x08", 4) + Little(0, 2) + Little(0, 2) + Little(width - 1, 2) +
                                Little(H - 1, 2) + Little(72, 2) + Little(72, 2) + Palette(RGB, 16) + '\0' +
                                static_cast<char>(planes) + Little(bytesPerLine, 2) + Little(1, 2) +
                                std::string(58, '\0');
