@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <map>
 
@@ -76,9 +77,16 @@ void WriteNumber(TVelkarnInstruction& instruction, TVelkarnOperandInfo operand, 
     }
 }
 
+// A number of a file can be anything, so a change wraps around.
+template <std::integral T>
+T Plus(T number, int64_t step) {
+    using Bits = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<Bits>(number) + static_cast<Bits>(step));
+}
+
 // Where an index of the code goes when count instructions are put in at index at.
 int32_t Opened(int32_t target, int32_t at, int32_t count) {
-    return target > at ? target + count : target;
+    return target > at ? Plus(target, count) : target;
 }
 
 int32_t Closed(int32_t target, int32_t at, int32_t count) {
@@ -398,7 +406,7 @@ bool CodeMutator::ChangeVariable() {
     ModuleImage::Variable& variable = image_.Variables[Below(image_.Variables.size())];
     switch (Below(3)) {
     case 0: variable.VariableType = NewType(); break;
-    case 1: variable.Index += OneIn(2) ? 1 : -1; break;
+    case 1: variable.Index = Plus(variable.Index, OneIn(2) ? 1 : -1); break;
     default: variable.Static = !variable.Static;
     }
     return true;
@@ -518,7 +526,7 @@ void CodeMutator::SetNewValue(TVelkarnInstruction& instruction, size_t position,
         if (!statics_.empty() && !OneIn(4))
             global = Pick(statics_);
         else
-            global.Offset += OneIn(2) ? 1 : -1;
+            global.Offset = Plus(global.Offset, OneIn(2) ? 1 : -1);
         instruction.SetOperand(position, global);
         break;
     }
@@ -578,7 +586,7 @@ TVelkarnStackOperand CodeMutator::NewStackOperand(TVelkarnStackOperand old) {
             return Pick(stackOperands_);
         [[fallthrough]];
     case 3:
-    case 4: old.Offset += (OneIn(2) ? 1 : -1) * (OneIn(4) ? 2 : 1); return old;
+    case 4: old.Offset = Plus(old.Offset, (OneIn(2) ? 1 : -1) * (OneIn(4) ? 2 : 1)); return old;
     case 5: old.Scope = TVelkarnScope(int(Below(5)) + scBottom); return old;
     default: {
         const auto scope = TVelkarnScope(int(Below(5)) + scBottom);
@@ -610,7 +618,7 @@ int64_t CodeMutator::NewCount(TVelkarnInstructionCode code, size_t position, int
     if (roll < 9 && !seen.empty())
         return Pick(seen);
     if (roll < 15)
-        return old + (OneIn(2) ? 1 : -1);
+        return Plus(old, OneIn(2) ? 1 : -1);
     if (roll < 18)
         return Below(4);
     return Edges[Below(std::size(Edges))];

@@ -105,7 +105,8 @@ void DecodeBody(ModuleImage& image, std::string_view body) {
     });
     image.HostTypeRefs = reader.ReadFixups(header.HostTypeRefs);
     image.Externals = reader.ReadList<ModuleImage::External>(header.HostFunctions, [&] {
-        ModuleImage::External external{.Name = reader.ReadString()};
+        ModuleImage::External external;
+        external.Name = reader.ReadString();
         const auto kind = reader.Read<uint8_t>();
         if (kind > 1)
             FailCorruptedFile();
@@ -124,7 +125,8 @@ void DecodeBody(ModuleImage& image, std::string_view body) {
     image.PropertyRefs = reader.ReadFixups(header.LibraryPropertyRefs);
 
     image.Functions = reader.ReadList<ModuleImage::Function>(header.PublicFunctions, [&] {
-        ModuleImage::Function function{.Name = reader.ReadString()};
+        ModuleImage::Function function;
+        function.Name = reader.ReadString();
         function.Entry = reader.Read<int32_t>();
         function.Reserved = reader.Read<uint16_t>();
         function.Parameters = reader.ReadTypes();
@@ -132,7 +134,8 @@ void DecodeBody(ModuleImage& image, std::string_view body) {
         return function;
     });
     image.Variables = reader.ReadList<ModuleImage::Variable>(header.PublicValues, [&] {
-        ModuleImage::Variable variable{.Name = reader.ReadString()};
+        ModuleImage::Variable variable;
+        variable.Name = reader.ReadString();
         variable.Static = reader.Read<uint8_t>();
         variable.Index = reader.Read<int32_t>();
         variable.VariableType = reader.ReadType();
