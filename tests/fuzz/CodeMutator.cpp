@@ -591,7 +591,7 @@ TVelkarnStackOperand CodeMutator::NewStackOperand(TVelkarnStackOperand old) {
     default: {
         const auto scope = TVelkarnScope(int(Below(5)) + scBottom);
         const auto depth = static_cast<int32_t>(Below(4));
-        return {scope, scope == scTop ? -depth : scope == scParameters ? -1 - depth : 2 * depth};
+        return {scope, scope == scTop ? -depth : scope == scParameters ? -1 - depth : depth};
     }
     }
 }
