@@ -17,11 +17,28 @@
 
 // There only in a sanitized build.
 extern "C" [[gnu::weak]] void __sanitizer_set_death_callback(void (*callback)());
+extern "C" [[gnu::weak]] int __lsan_do_recoverable_leak_check();
 
 namespace velkarn {
 namespace {
 
 constexpr int WorkFailed = 99;
+constexpr int WorkLeaked = 98;
+
+// Each check says that the threads of the parent cannot be stopped, since they are not there. So it runs quietly, and
+// again for the report if it finds something.
+bool Leaks() {
+    if (!__lsan_do_recoverable_leak_check)
+        return false;
+    const int errors = dup(STDERR_FILENO);
+    const int nothing = open("/dev/null", O_WRONLY);
+    dup2(nothing, STDERR_FILENO);
+    close(nothing);
+    const bool leaks = __lsan_do_recoverable_leak_check();
+    dup2(errors, STDERR_FILENO);
+    close(errors);
+    return leaks && __lsan_do_recoverable_leak_check();
+}
 
 [[noreturn]] void BeTheChild(const std::function<void()>& work) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -42,6 +59,9 @@ constexpr int WorkFailed = 99;
     } catch (...) {
         _exit(WorkFailed);
     }
+    // LeakSanitizer looks at the end of a process, which _exit skips.
+    if (Leaks())
+        _exit(WorkLeaked);
     _exit(0);
 }
 
@@ -80,6 +100,7 @@ bool RunInChild(const std::function<void()>& work, std::chrono::milliseconds lim
         return false;
     const std::string how = WIFSIGNALED(status) ? std::string("was ended by ") + strsignal(WTERMSIG(status))
                             : WEXITSTATUS(status) == WorkFailed ? "threw"
+                            : WEXITSTATUS(status) == WorkLeaked ? "leaked memory"
                                                                 : "exited with " + std::to_string(WEXITSTATUS(status));
     throw std::logic_error("The child process that ran the input " + how + ".");
 }

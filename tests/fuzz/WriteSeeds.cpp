@@ -46,6 +46,7 @@ public:
     void Write(const fs::path& output) const {
         Write(output / "source", sources_);
         Write(output / "module", modules_);
+        Write(output / "code", modules_);
         Write(output / "format", formats_);
     }
 
