@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <cstdint>
-#include <limits>
 
 namespace skyvale {
 
@@ -14,10 +13,14 @@ using Surface = Owned<SDL_Surface, SDL_FreeSurface>;
 // SDL makes no wider surface, because it counts the bytes of a row in 16 bits, and no higher one.
 constexpr int MaxSurfaceWidth = 16383, MaxSurfaceHeight = 65535;
 
-// Whether SDL can make an RGBA surface of that size, which every texture needs: it takes no more than 2 GiB.
+// The most that one picture takes as RGBA, 8,192 by 8,192 pixels. A texture is made from the decoded image, a copy of
+// it and a copy scaled to what the driver takes, so a small damaged file that claims more could take gigabytes.
+constexpr std::int64_t MaxPictureBytes = std::int64_t{256} << 20;
+
+// Whether SDL can make an RGBA surface of that size, which every texture needs, within the bound of one picture.
 constexpr bool FitsRGBASurface(std::int64_t width, std::int64_t height) {
     return width >= 1 && width <= MaxSurfaceWidth && height >= 1 && height <= MaxSurfaceHeight &&
-           4 * width * height <= std::numeric_limits<std::int32_t>::max();
+           4 * width * height <= MaxPictureBytes;
 }
 
 // A copy with the bytes R, G, B, A in each pixel, transparent where the source has its colour key. Throws when
