@@ -147,13 +147,30 @@ TEST_F(Verifier, FollowsEveryWayIntoALoop) {
     EXPECT_EQ(loop(Instr_MOVER_S(C, Entry(scLocals, 0))), Refused);
 }
 
-// Deep stacks where many paths meet.
+// A loop whose kinds settle one entry at a time: from the top down, each entry of a deep stack takes a copy of the one
+// below it, where paths meet, so that the string at the bottom reaches one more entry in each round.
+TVelkarnInstructionArray Widening(int32_t depth) {
+    TVelkarnInstructionArray code = {Instr_STR_S()};
+    code.insert(code.end(), depth - 1, Instr_INT_S(0));
+    for (int32_t entry = depth - 1; entry > 0; --entry) {
+        code.push_back(Instr_JE(static_cast<int32_t>(code.size()) + 1));
+        code.push_back(Instr_COPYS(Entry(scModule, entry - 1), A));
+        code.push_back(Instr_COPYR_S(A, Entry(scModule, entry)));
+    }
+    code.push_back(Instr_JE(depth));
+    return code;
+}
+
 TEST_F(Verifier, RefusesCodeWhoseProofWouldTakeTooLong) {
-    TVelkarnInstructionArray code(20'000, Instr_INT_S(1));
-    for (int32_t index = 20'000; index < 40'000; ++index)
+    EXPECT_EQ(Check(Widening(5'000)), Refused);
+    EXPECT_EQ(Check(Widening(50)), Accepted);
+}
+
+// Paths that meet share the kinds that neither has changed, however deep the stack.
+TEST_F(Verifier, SharesWhatPathsThatMeetHaveInCommon) {
+    TVelkarnInstructionArray code(100'000, Instr_INT_S(1));
+    for (int32_t index = 100'000; index < 200'000; ++index)
         code.push_back(Instr_JE(index + 1));
-    EXPECT_EQ(Check(code), Refused);
-    code.resize(20'100);
     EXPECT_EQ(Check(code), Accepted);
 }
 

@@ -259,8 +259,7 @@ void CodeVerifier::FinishCall(State& state, int32_t parameterCount, bool hasResu
     if (hasResult)
         Push(state, result);
     // What the callee may leave in the registers that the call does not give back is not known.
-    for (size_t number = size_t{savedHigh} + 1; number < state.Registers.size(); ++number)
-        state.Registers[number] = kAnything;
+    state.Registers.Assign(size_t{savedHigh} + 1, unknownRegisters_);
 }
 
 } // namespace velkarn::verifier

@@ -8,7 +8,8 @@ namespace velkarn::verifier {
 
 CodeVerifier::CodeVerifier(const TVelkarnModule& module)
     : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
-      unfinished_(UnfinishedEntriesAtCalls(module)) {
+      unfinished_(UnfinishedEntriesAtCalls(module)), budget_((uint64_t{1} << 24) + 1024 * code_.size()),
+      unknownRegisters_(work_) {
     for (const TVelkarnModule* other : module.RequiredModules) {
         for (const TVelkarnVariable& variable : other->PublicValues)
             foreignVariables_.emplace(std::pair(other->EngineIndex, variable.Index), &variable);
@@ -25,6 +26,7 @@ CodeVerifier::CodeVerifier(const TVelkarnModule& module)
             if (operand.IsAccessedRegister())
                 registerCount_ = std::max<size_t>(registerCount_, instruction.At<TVelkarnRegister>(operand.Offset) + 1);
     }
+    unknownRegisters_ = KindRow(work_, std::vector<Kind>(registerCount_, kAnything));
 }
 
 void CodeVerifier::Verify() {

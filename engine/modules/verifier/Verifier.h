@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/binding/HostParameter.h"
-#include "engine/modules/verifier/Kinds.h"
+#include "engine/modules/verifier/KindRow.h"
 
 #include <deque>
 #include <span>
@@ -22,10 +22,11 @@ inline void Require(bool condition) {
 }
 
 // The kinds at one point. In a function the stack holds its parameters, the entry of its frame and then what it has
-// pushed; in the initialisation code it holds the module's globals and what is pushed above them.
+// pushed; in the initialisation code it holds the module's globals and what is pushed above them. The states of the
+// points of one walk share what they have in common.
 struct State {
-    std::vector<Kind> Registers;
-    std::vector<Kind> Stack;
+    KindRow Registers;
+    KindRow Stack;
     size_t Touched = 0; // the initialisation code's entries below this may also hold what functions wrote as globals
 };
 
@@ -68,7 +69,7 @@ private:
 
     // The walk through one context, to the end of every path: Walk.cpp.
     void Analyse(Context& context);
-    void Spend(const State& state);
+    void Spend(uint64_t steps);
     bool IsMeeting(int64_t index) const;
     void Arrive(int32_t index, State state);
     void Walk(int32_t index, State state);
@@ -119,7 +120,9 @@ private:
     std::unordered_map<int32_t, Context*> functions_; // by entry
     std::deque<Context*> queue_;
 
-    uint64_t work_ = 0;
+    uint64_t work_ = 0; // the steps of the proof so far
+    uint64_t budget_;
+    KindRow unknownRegisters_; // every register not known
     std::vector<Kind> globals_;
     bool globalsChanged_ = false;
     std::vector<Context*> readers_; // of the globals

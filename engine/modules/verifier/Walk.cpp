@@ -8,7 +8,7 @@ void CodeVerifier::Analyse(Context& context) {
     context_ = &context;
     states_.clear();
     pending_.clear();
-    State entry{std::vector<Kind>(registerCount_, kAnything), context.Parameters};
+    State entry{unknownRegisters_, KindRow(work_, context.Parameters)};
     if (!context.IsInitialisation)
         entry.Stack.push_back(kAnything); // the frame's own entry
     const Kind result = context.Result;
@@ -19,9 +19,8 @@ void CodeVerifier::Analyse(Context& context) {
     while (!pending_.empty()) {
         const int32_t index = pending_.back();
         pending_.pop_back();
-        const State& state = states_.at(index);
-        Spend(state);
-        Walk(index, state);
+        Spend(1);
+        Walk(index, states_.at(index));
     }
     if (context.Result != result)
         for (Context* caller : context.Callers)
@@ -31,13 +30,11 @@ void CodeVerifier::Analyse(Context& context) {
             Enqueue(*reader);
 }
 
-// Each copy or join of the kinds at a point costs as many steps as there are kinds. A compiled module takes a few
+// Each instruction walked, and each chunk of kinds made, copied or compared, is a step. A compiled module takes a few
 // for each instruction, and code whose proof would take a thousand times as long is refused.
-void CodeVerifier::Spend(const State& state) {
-    // The budget: 2^24 steps for the whole check, and 1024 more for each instruction.
-    const uint64_t budget = (uint64_t{1} << 24) + 1024 * code_.size();
-    work_ += state.Registers.size() + state.Stack.size();
-    Require(work_ <= budget);
+void CodeVerifier::Spend(uint64_t steps) {
+    work_ += steps;
+    Require(work_ <= budget_);
 }
 
 // Where control can come from more than one place, the kinds of each way are joined.
@@ -47,18 +44,13 @@ bool CodeVerifier::IsMeeting(int64_t index) const {
 
 // Control comes to an instruction with these kinds.
 void CodeVerifier::Arrive(int32_t index, State state) {
-    Spend(state);
+    Spend(1);
     const auto [place, isNew] = states_.try_emplace(index, std::move(state));
     if (!isNew) {
         State& known = place->second;
         Require(known.Stack.size() == state.Stack.size());
-        bool changed = false;
-        for (const auto part : {&State::Registers, &State::Stack}) {
-            for (size_t at = 0; at < (known.*part).size(); ++at) {
-                const Kind joined = kinds_.Join((known.*part)[at], (state.*part)[at]);
-                changed |= joined != std::exchange((known.*part)[at], joined);
-            }
-        }
+        bool changed = known.Registers.Join(state.Registers, kinds_);
+        changed |= known.Stack.Join(state.Stack, kinds_);
         if (state.Touched > known.Touched) {
             known.Touched = state.Touched;
             changed = true;
@@ -72,6 +64,7 @@ void CodeVerifier::Arrive(int32_t index, State state) {
 void CodeVerifier::Walk(int32_t index, State state) {
     synchronised_ = 0;
     for (;;) {
+        Spend(1);
         const int64_t next = Execute(index, state);
         if (next == Stop)
             return;
