@@ -216,6 +216,58 @@ TEST_F(Limits, TheLongestModulesPassTheCheckOfCompiledCode) {
     ExpectCompiledFileToPass(BenchmarkModule(50'000), "the benchmark");
 }
 
+// Loops that count at their ends, as deeply nested as the compiler takes them: what the kinds of each outer loop come
+// to must reach every loop in it.
+TEST_F(Limits, TheDeepestLoopsPassTheCheckOfCompiledCode) {
+    const auto source = [](int depth) {
+        std::string open, close;
+        for (int level = 0; level < depth; ++level) {
+            const std::string counter = "v" + std::to_string(level);
+            open += "{ int " + counter + " = 0; while (" + counter + " < 2) { ";
+            close = counter + " = " + counter + " + 1; } }" + close;
+        }
+        return Program(open + "r++;" + close);
+    };
+    ExpectCompiledFileToPass(source(DeepestOf(source)), "while", false);
+}
+
+// Summaries that settle one after another along a chain, with the functions declared from the last to the first.
+TEST_F(Limits, ChainsOfFunctionsPassTheCheckOfCompiledCode) {
+    constexpr int Long = 1'000;
+    const auto each = [](int first, int last, const std::function<std::string(std::string, std::string)>& line) {
+        std::string lines;
+        for (int number = first; number != last; number += first < last ? 1 : -1)
+            lines += line(std::to_string(number), std::to_string(number - 1));
+        return lines;
+    };
+    const std::string end = std::to_string(Long);
+    // Each function copies a global into the next.
+    ExpectCompiledFileToPass(
+        Imports + std::string(R"(Node g0 = Node.new(1, "");)") +
+            each(1, Long + 1, [](auto n, auto) { return "Node g" + n + " = Leaf.create();"; }) +
+            each(Long, 0,
+                 [](auto n, auto before) { return "public void f" + n + "() g" + n + " = g" + before + ";"; }) +
+            "public int f() return g" + end + ".number;",
+        "globals");
+    // One long function passes each result on to the next function.
+    ExpectCompiledFileToPass(
+        Imports + each(1, Long + 1, [](auto n, auto) { return "Node id" + n + "(Node a) return a;"; }) +
+            "public int f() { Node r0 = Leaf.create();" +
+            each(1, Long + 1, [](auto n, auto before) { return "Node r" + n + " = id" + n + "(r" + before + ");"; }) +
+            "return r" + end + ".number; }",
+        "results");
+    // The initialisation code does, with globals that functions write.
+    ExpectCompiledFileToPass(
+        Imports + std::string("Node g0 = Leaf.create();") +
+            each(1, Long + 1,
+                 [](auto n, auto before) {
+                     return "Node p" + n + "(Node a) return a; Node g" + n + " = p" + n + "(g" + before + ");";
+                 }) +
+            each(Long, 0, [](auto n, auto) { return "public void w" + n + R"(() g)" + n + R"( = Node.new(1, "");)"; }) +
+            "public int f() return g" + end + ".number;",
+        "initialisation");
+}
+
 TEST_F(Limits, AScriptCanEndAnywhere) {
     const std::string script = platform::ReadFile(SKYVALE_SOURCE_DIR "/tests/language/loop_variables.vss").value();
     for (size_t length = script.find("main"); length < script.rfind('}'); ++length)

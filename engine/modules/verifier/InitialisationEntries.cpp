@@ -40,7 +40,7 @@ void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCoun
 // function called can use those, and no others), and what functions write into it.
 void CodeVerifier::ShowGlobals(const State& state, size_t from, size_t end) {
     for (size_t index = from; index < end; ++index)
-        globalsChanged_ |= JoinGlobal(globals_, index, At(state, index));
+        GrowGlobal(index, At(state, index));
 }
 
 void CodeVerifier::WriteInitialisationEntry(State& state, size_t index, Kind kind) {

@@ -211,13 +211,13 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
         const uint16_t resultCount = instruction.Operand<uint16_t>(2);
         Require(resultCount <= 1 && parameterCount >= 0 && parameterCount <= Pushed(state));
         Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
-        if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
-            callee.Callers.push_back(context_);
+        AddCaller(callee);
         const size_t first = state.Stack.size() - parameterCount;
         for (size_t index = 0; index < size_t(parameterCount); ++index)
             JoinParameter(callee, index, At(state, first + index));
         if (context_->IsInitialisation)
             LendGlobals(at, state, parameterCount);
+        WalkNow(callee);
         FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
         break;
     }

@@ -4,6 +4,15 @@
 
 namespace velkarn::verifier {
 
+KindRow::Link::~Link() {
+    if (node_ && --node_->Holders == 0) {
+        if (node_->IsBranch)
+            delete static_cast<Branch*>(node_);
+        else
+            delete static_cast<Chunk*>(node_);
+    }
+}
+
 KindRow::KindRow(uint64_t& work, std::span<const Kind> kinds) : KindRow(work) {
     for (const Kind kind : kinds)
         push_back(kind);
@@ -29,8 +38,8 @@ Kind& KindRow::operator[](size_t index) {
 void KindRow::push_back(Kind kind) {
     if (size_ == Span(height_)) {
         ++*work_;
-        auto root = std::make_shared<Branch>();
-        root->Below[0] = std::move(root_);
+        Link root = Link::Make<Branch>();
+        AsBranch(*root).Below[0] = std::move(root_);
         root_ = std::move(root);
         ++height_;
     }
@@ -50,13 +59,13 @@ void KindRow::resize(size_t count) {
 }
 
 void KindRow::Own(Link& node, int level) {
-    if (node && node.use_count() == 1)
+    if (node && node.IsOnlyHold())
         return;
     ++*work_;
     if (level == 0)
-        node = node ? std::make_shared<Chunk>(AsChunk(*node)) : std::make_shared<Chunk>();
+        node = node ? Link::Make<Chunk>(AsChunk(*node)) : Link::Make<Chunk>();
     else
-        node = node ? std::make_shared<Branch>(AsBranch(*node)) : std::make_shared<Branch>();
+        node = node ? Link::Make<Branch>(AsBranch(*node)) : Link::Make<Branch>();
 }
 
 void KindRow::Assign(size_t first, const KindRow& other) {
@@ -90,9 +99,9 @@ bool KindRow::Join(const KindRow& other, const KindTable& kinds) {
 }
 
 bool KindRow::JoinNode(Link& mine, const Link& theirs, int level, size_t start, const KindTable& kinds) {
-    ++*work_;
     if (mine == theirs)
         return false;
+    ++*work_;
     if (level == 0) {
         const size_t count = std::min(Width, size_ - start);
         const Chunk& known = AsChunk(*mine);
@@ -101,7 +110,8 @@ bool KindRow::JoinNode(Link& mine, const Link& theirs, int level, size_t start, 
         bool grows = false;
         bool isTheirs = true;
         for (size_t at = 0; at < count; ++at) {
-            joined[at] = kinds.Join(known.Kinds[at], arriving.Kinds[at]);
+            const Kind mine = known.Kinds[at];
+            joined[at] = mine == arriving.Kinds[at] ? mine : kinds.Join(mine, arriving.Kinds[at]);
             grows |= joined[at] != known.Kinds[at];
             isTheirs &= joined[at] == arriving.Kinds[at];
         }
@@ -121,7 +131,7 @@ bool KindRow::JoinNode(Link& mine, const Link& theirs, int level, size_t start, 
     bool allTheirs = true;
     for (size_t slot = 0; slot < Width && start + slot * span < size_; ++slot) {
         const Link& arriving = AsBranch(*theirs).Below[slot];
-        if (mine.use_count() == 1) {
+        if (mine.IsOnlyHold()) {
             changed |= JoinNode(AsBranch(*mine).Below[slot], arriving, level - 1, start + slot * span, kinds);
         } else {
             Link below = AsBranch(*mine).Below[slot];

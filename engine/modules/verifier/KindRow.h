@@ -4,8 +4,8 @@
 #include "engine/modules/verifier/Kinds.h"
 
 #include <array>
-#include <memory>
 #include <span>
+#include <utility>
 
 namespace velkarn::verifier {
 
@@ -38,14 +38,54 @@ public:
 private:
     static constexpr size_t Bits = 4;
     static constexpr size_t Width = size_t{1} << Bits;
-    struct Node {};
+
+    // A node knows how many links hold it. A copy of one is held by none yet.
+    struct Node {
+        explicit Node(bool isBranch) : IsBranch(isBranch) {}
+        Node(const Node& other) : IsBranch(other.IsBranch) {}
+        Node& operator=(const Node&) = delete;
+        uint32_t Holders = 0;
+        const bool IsBranch;
+    };
+    // A counted hold on a node. The count need not be atomic: a check runs on one thread.
+    class Link {
+    public:
+        Link() = default;
+        template <class Made, class... From>
+        static Link Make(From&&... from) {
+            Link link;
+            link.node_ = new Made(std::forward<From>(from)...);
+            link.node_->Holders = 1;
+            return link;
+        }
+        Link(const Link& other) : node_(other.node_) {
+            if (node_)
+                ++node_->Holders;
+        }
+        Link(Link&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+        Link& operator=(Link other) noexcept {
+            std::swap(node_, other.node_);
+            return *this;
+        }
+        ~Link();
+
+        explicit operator bool() const { return node_ != nullptr; }
+        bool operator==(const Link& other) const { return node_ == other.node_; }
+        Node& operator*() const { return *node_; }
+        const Node* get() const { return node_; }
+        bool IsOnlyHold() const { return node_->Holders == 1; }
+
+    private:
+        Node* node_ = nullptr;
+    };
     struct Chunk : Node {
+        Chunk() : Node(false) {}
         std::array<Kind, Width> Kinds{};
     };
     struct Branch : Node {
-        std::array<std::shared_ptr<Node>, Width> Below;
+        Branch() : Node(true) {}
+        std::array<Link, Width> Below;
     };
-    using Link = std::shared_ptr<Node>;
 
     // How many entries a node of this level covers, a chunk being level 0.
     static size_t Span(int level) { return size_t{1} << (Bits * (level + 1)); }

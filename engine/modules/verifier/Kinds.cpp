@@ -2,8 +2,8 @@
 
 namespace velkarn::verifier {
 
-template <class Key>
-Kind KindTable::Make(std::map<Key, Kind>& index, const Key& key, Made made) {
+template <class Index, class Key>
+Kind KindTable::Make(Index& index, const Key& key, Made made) {
     const auto [place, isNew] = index.try_emplace(key, static_cast<Kind>(kFirstMade + made_.size()));
     if (isNew)
         made_.push_back(made);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace velkarn::verifier {
 
@@ -70,12 +71,12 @@ private:
     bool Is(Kind kind, Made::Sort sort) const { return kind >= kFirstMade && MadeOf(kind).Is == sort; }
     const Made& MadeOf(Kind kind) const { return made_[kind - kFirstMade]; }
 
-    template <class Key>
-    Kind Make(std::map<Key, Kind>& index, const Key& key, Made made);
+    template <class Index, class Key>
+    Kind Make(Index& index, const Key& key, Made made);
 
     std::vector<Made> made_;
     std::map<const TVelkarnHostObjectType*, Kind> objects_;
-    std::map<int64_t, Kind> constants_;
+    std::unordered_map<int64_t, Kind> constants_;
     std::map<BlockShape, Kind> blocks_;
 };
 

@@ -34,7 +34,6 @@ void CodeVerifier::Verify() {
         return;
     initialisation_ = &contexts_.emplace_back();
     initialisation_->IsInitialisation = true;
-    Enqueue(*initialisation_);
     // Other modules may store anything of its type into a public variable.
     for (const TVelkarnVariable& variable : module_.PublicValues) {
         Require(variable.Index >= 0 && size_t(variable.Index) < code_.size());
@@ -45,14 +44,17 @@ void CodeVerifier::Verify() {
         for (size_t index = 0; index < function.Prototype.size(); ++index)
             JoinParameter(context, index, kinds_.Of(function.Prototype[index]));
     }
-    // Each summary can grow only a few times, so a module that needs more rounds than this is made to.
-    const size_t roundLimit = 64 * contexts_.size() + 1024;
-    for (size_t round = 0; !queue_.empty(); ++round) {
-        Require(round < roundLimit);
-        Context& context = *queue_.front();
-        queue_.pop_front();
-        context.IsQueued = false;
-        Analyse(context);
+    // Each summary can grow only a few times, and each round is paid for out of the budget. The initialisation code
+    // comes first, and then again only when no function waits: it is the longest context, and what functions write
+    // reaches it through the globals, so that walking it after each function that writes one would cost its length
+    // each time.
+    Analyse(*initialisation_);
+    while (!queue_.empty() || initialisation_->IsQueued) {
+        Context& context = queue_.empty() ? *initialisation_ : *queue_.front();
+        if (!queue_.empty())
+            queue_.pop_front();
+        if (std::exchange(context.IsQueued, false))
+            Analyse(context);
     }
     CheckSummaries();
 }
@@ -73,9 +75,46 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
     return context;
 }
 
+// After a walk of the context: its callers, if its result grew, and the readers of each global that grew.
+void CodeVerifier::Wake(Context& context, Kind result) {
+    if (context.Result != result)
+        for (Context* caller : context.Callers)
+            Enqueue(*caller);
+    for (const size_t index : std::exchange(grownGlobals_, {}))
+        if (const auto found = readers_.find(static_cast<int64_t>(index)); found != readers_.end())
+            for (Context* reader : found->second)
+                Enqueue(*reader);
+}
+
 void CodeVerifier::Enqueue(Context& context) {
-    if (!std::exchange(context.IsQueued, true))
+    Spend(1);
+    if (!std::exchange(context.IsQueued, true) && !context.IsInitialisation)
         queue_.push_back(&context);
+}
+
+void CodeVerifier::AddCaller(Context& callee) {
+    if (callee.CallerSet.insert(context_).second)
+        callee.Callers.push_back(context_);
+}
+
+// A function that waits to be walked is walked before its call goes on, so that the caller sees its result at once
+// rather than on a walk of its own after it: else a chain of calls whose results feed each other through one long
+// function would walk that function once for each of them. Only a few levels deep, and not a function that is
+// being walked already, which then is walked again after its caller.
+void CodeVerifier::WalkNow(Context& callee) {
+    constexpr int MostNested = 32;
+    if (!callee.IsQueued || callee.IsBeingWalked || nesting_ == MostNested)
+        return;
+    callee.IsQueued = false;
+    ++nesting_;
+    Context* const caller = context_;
+    Meetings meetings = std::exchange(meetings_, {});
+    const size_t synchronised = synchronised_;
+    Analyse(callee);
+    context_ = caller;
+    meetings_ = std::move(meetings);
+    synchronised_ = synchronised;
+    --nesting_;
 }
 
 void CodeVerifier::JoinParameter(Context& context, size_t index, Kind kind) {
@@ -101,6 +140,18 @@ void CodeVerifier::CheckSummaries() {
     for (const TVelkarnVariable& variable : module_.PublicValues)
         Require(variable.Index >= 0 && variable.Index < *exitDepth_ &&
                 kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)));
+}
+
+// A global may hold this kind from now on.
+void CodeVerifier::GrowGlobal(size_t index, Kind kind) {
+    Spend(1);
+    if (JoinGlobal(globals_, index, kind))
+        grownGlobals_.push_back(index);
+}
+
+void CodeVerifier::ReadGlobal(int64_t index) {
+    if (context_->GlobalsRead.insert(index).second)
+        readers_[index].push_back(context_);
 }
 
 Kind CodeVerifier::Global(size_t index) const {

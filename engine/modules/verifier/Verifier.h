@@ -11,8 +11,10 @@
 #include "engine/modules/verifier/KindRow.h"
 
 #include <deque>
+#include <queue>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace velkarn::verifier {
 
@@ -39,10 +41,27 @@ struct Context {
     std::vector<Kind> Parameters;
     Kind Result = kNothing;
     std::vector<Context*> Callers;
-    bool ReadsGlobals = false;
+    std::unordered_set<const Context*> CallerSet;
+    std::unordered_set<int64_t> GlobalsRead;
     bool IsQueued = false;
+    bool IsBeingWalked = false; // by this walk or by one that waits for it
 
     int32_t Base() const { return IsInitialisation ? 0 : ParameterCount + 1; }
+};
+
+// The points of one context's walk where paths meet, with the kinds that reach each. Those whose kinds grew wait to be
+// walked from: first those not walked from yet, then the others from the lowest on, so that the kinds of an outer
+// loop have settled before the loops in it are walked again.
+struct Meeting {
+    explicit Meeting(State&& kinds) : Kinds(std::move(kinds)) {}
+    State Kinds;
+    bool IsWalked = false; // from here, before
+    bool IsWaiting = false;
+};
+struct Meetings {
+    std::unordered_map<int32_t, Meeting> Points;
+    using Turn = std::pair<bool, int32_t>; // whether walked from before, and the point
+    std::priority_queue<Turn, std::vector<Turn>, std::greater<>> Waiting;
 };
 
 // Where an operand's value lies.
@@ -62,8 +81,13 @@ private:
     // The rounds over functions and globals: Rounds.cpp.
     Context& ContextFor(int32_t entry, size_t parameterCount, bool hasResult);
     void Enqueue(Context& context);
+    void AddCaller(Context& callee);
+    void WalkNow(Context& callee);
     void JoinParameter(Context& context, size_t index, Kind kind);
     bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind);
+    void GrowGlobal(size_t index, Kind kind);
+    void ReadGlobal(int64_t index);
+    void Wake(Context& context, Kind result);
     void CheckSummaries();
     Kind Global(size_t index) const;
 
@@ -118,22 +142,22 @@ private:
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
     std::unordered_map<int32_t, Context*> functions_; // by entry
-    std::deque<Context*> queue_;
+    std::deque<Context*> queue_;                      // of those that wait to be walked, and of some walked since
+    int nesting_ = 0;                                 // of walks that wait for a call's function
 
     uint64_t work_ = 0; // the steps of the proof so far
     uint64_t budget_;
     KindRow unknownRegisters_; // every register not known
     std::vector<Kind> globals_;
-    bool globalsChanged_ = false;
-    std::vector<Context*> readers_; // of the globals
-    std::vector<Kind> written_;     // into globals, by functions
+    std::vector<size_t> grownGlobals_;                           // since the last context was walked
+    std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global
+    std::vector<Kind> written_;                                  // into globals, by functions
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;
 
     // Of the context being analysed.
     Context* context_ = nullptr;
-    std::unordered_map<int32_t, State> states_; // where paths meet
-    std::vector<int32_t> pending_;
+    Meetings meetings_;
     size_t synchronised_ = 0; // the entries of the initialisation code's stack below this are among the globals
 };
 

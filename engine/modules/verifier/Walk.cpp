@@ -5,9 +5,9 @@
 namespace velkarn::verifier {
 
 void CodeVerifier::Analyse(Context& context) {
+    context.IsBeingWalked = true;
     context_ = &context;
-    states_.clear();
-    pending_.clear();
+    meetings_ = {};
     State entry{unknownRegisters_, KindRow(work_, context.Parameters)};
     if (!context.IsInitialisation)
         entry.Stack.push_back(kAnything); // the frame's own entry
@@ -16,18 +16,17 @@ void CodeVerifier::Analyse(Context& context) {
         Arrive(context.Entry, std::move(entry));
     else
         Walk(context.Entry, std::move(entry));
-    while (!pending_.empty()) {
-        const int32_t index = pending_.back();
-        pending_.pop_back();
+    while (!meetings_.Waiting.empty()) {
+        const int32_t index = meetings_.Waiting.top().second;
+        meetings_.Waiting.pop();
+        Meeting& point = meetings_.Points.at(index);
+        point.IsWaiting = false;
+        point.IsWalked = true;
         Spend(1);
-        Walk(index, states_.at(index));
+        Walk(index, point.Kinds);
     }
-    if (context.Result != result)
-        for (Context* caller : context.Callers)
-            Enqueue(*caller);
-    if (std::exchange(globalsChanged_, false))
-        for (Context* reader : readers_)
-            Enqueue(*reader);
+    context.IsBeingWalked = false;
+    Wake(context, result);
 }
 
 // Each instruction walked, and each chunk of kinds made, copied or compared, is a step. A compiled module takes a few
@@ -45,9 +44,10 @@ bool CodeVerifier::IsMeeting(int64_t index) const {
 // Control comes to an instruction with these kinds.
 void CodeVerifier::Arrive(int32_t index, State state) {
     Spend(1);
-    const auto [place, isNew] = states_.try_emplace(index, std::move(state));
+    const auto [place, isNew] = meetings_.Points.try_emplace(index, std::move(state));
+    Meeting& point = place->second;
     if (!isNew) {
-        State& known = place->second;
+        State& known = point.Kinds;
         Require(known.Stack.size() == state.Stack.size());
         bool changed = known.Registers.Join(state.Registers, kinds_);
         changed |= known.Stack.Join(state.Stack, kinds_);
@@ -58,7 +58,8 @@ void CodeVerifier::Arrive(int32_t index, State state) {
         if (!changed)
             return;
     }
-    pending_.push_back(index);
+    if (!std::exchange(point.IsWaiting, true))
+        meetings_.Waiting.emplace(point.IsWalked, index);
 }
 
 void CodeVerifier::Walk(int32_t index, State state) {
