@@ -15,4 +15,18 @@ namespace velkarn {
 // running host, and the modules that it requires are loaded.
 void VerifyCode(const TVelkarnModule& module);
 
+// Why the check refused code. The loader reports every refusal as a corrupted file, which tells nothing about the
+// code, so only tests of the check ask.
+enum class TVelkarnRefusal {
+    TooCostly, // the proof would take longer than its budget
+};
+
+class EVelkarnRefusedCode : public EVelkarnVerificationException {
+public:
+    explicit EVelkarnRefusedCode(TVelkarnRefusal reason)
+        : EVelkarnVerificationException("Corrupted file."), Reason(reason) {}
+
+    TVelkarnRefusal Reason;
+};
+
 } // namespace velkarn

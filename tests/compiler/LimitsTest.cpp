@@ -219,16 +219,19 @@ TEST_F(Limits, TheLongestModulesPassTheCheckOfCompiledCode) {
 // Loops that count at their ends, as deeply nested as the compiler takes them: what the kinds of each outer loop come
 // to must reach every loop in it.
 TEST_F(Limits, TheDeepestLoopsPassTheCheckOfCompiledCode) {
-    const auto source = [](int depth) {
-        std::string open, close;
-        for (int level = 0; level < depth; ++level) {
-            const std::string counter = "v" + std::to_string(level);
-            open += "{ int " + counter + " = 0; while (" + counter + " < 2) { ";
-            close = counter + " = " + counter + " + 1; } }" + close;
-        }
-        return Program(open + "r++;" + close);
-    };
-    ExpectCompiledFileToPass(source(DeepestOf(source)), "while", false);
+    // What each loop does before the loops in it.
+    for (const std::string first : {"", "if (one) r = same(r); else r = 2; "}) {
+        const auto source = [&](int depth) {
+            std::string open, close;
+            for (int level = 0; level < depth; ++level) {
+                const std::string counter = "v" + std::to_string(level);
+                open += "{ int " + counter + " = 0; while (" + counter + " < 2) { " + first;
+                close = counter + " = " + counter + " + 1; } }" + close;
+            }
+            return Program(open + "r++;" + close);
+        };
+        ExpectCompiledFileToPass(source(DeepestOf(source)), first, false);
+    }
 }
 
 // Summaries that settle one after another along a chain, with the functions declared from the last to the first.

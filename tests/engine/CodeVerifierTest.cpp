@@ -39,6 +39,18 @@ protected:
         return ErrorOf([&] { VerifyCode(*module_); });
     }
 
+    // Whether the check refuses the code for what its proof would cost.
+    bool RefusedForItsCost(const TVelkarnInstructionArray& code) {
+        Check(code);
+        try {
+            VerifyCode(*module_);
+        } catch (const EVelkarnRefusedCode& refusal) {
+            return refusal.Reason == TVelkarnRefusal::TooCostly;
+        } catch (const EVelkarnVerificationException&) {
+        }
+        return false;
+    }
+
     // Code that begins with initialisation code that leaves nothing.
     std::string CheckFunction(TVelkarnInstructionArray body, TVelkarnParameters parameters = {},
                               std::optional<TVelkarnTypeSpec> result = {}) {
@@ -148,13 +160,13 @@ TEST_F(Verifier, FollowsEveryWayIntoALoop) {
 }
 
 // A loop whose kinds settle one entry at a time: from the top down, each entry of a deep stack takes a copy of the one
-// below it, where paths meet, so that the string at the bottom reaches one more entry in each round.
-TVelkarnInstructionArray Widening(int32_t depth) {
-    TVelkarnInstructionArray code = {Instr_STR_S()};
-    code.insert(code.end(), depth - 1, Instr_INT_S(0));
-    for (int32_t entry = depth - 1; entry > 0; --entry) {
+// a stride below it, where paths meet, so that the string at the bottom reaches one more entry in each round.
+TVelkarnInstructionArray Widening(int32_t depth, int32_t stride) {
+    TVelkarnInstructionArray code(stride, Instr_STR_S());
+    code.insert(code.end(), depth - stride, Instr_INT_S(0));
+    for (int32_t entry = depth - 1; entry >= stride; --entry) {
         code.push_back(Instr_JE(static_cast<int32_t>(code.size()) + 1));
-        code.push_back(Instr_COPYS(Entry(scModule, entry - 1), A));
+        code.push_back(Instr_COPYS(Entry(scModule, entry - stride), A));
         code.push_back(Instr_COPYR_S(A, Entry(scModule, entry)));
     }
     code.push_back(Instr_JE(depth));
@@ -162,8 +174,12 @@ TVelkarnInstructionArray Widening(int32_t depth) {
 }
 
 TEST_F(Verifier, RefusesCodeWhoseProofWouldTakeTooLong) {
-    EXPECT_EQ(Check(Widening(5'000)), Refused);
-    EXPECT_EQ(Check(Widening(50)), Accepted);
+    // Entries next to each other, and each in a chunk of kinds of its own.
+    for (const int32_t stride : {1, 16}) {
+        EXPECT_TRUE(RefusedForItsCost(Widening(2'000, stride))) << stride;
+        EXPECT_EQ(Check(Widening(30, stride)), Accepted) << stride;
+    }
+    EXPECT_FALSE(RefusedForItsCost({Instr_RET()})) << "refused for another reason";
 }
 
 // Paths that meet share the kinds that neither has changed, however deep the stack.

@@ -37,7 +37,7 @@ Kind& KindRow::operator[](size_t index) {
 
 void KindRow::push_back(Kind kind) {
     if (size_ == Span(height_)) {
-        ++*work_;
+        *work_ += Width;
         Link root = Link::Make<Branch>();
         AsBranch(*root).Below[0] = std::move(root_);
         root_ = std::move(root);
@@ -61,7 +61,7 @@ void KindRow::resize(size_t count) {
 void KindRow::Own(Link& node, int level) {
     if (node && node.IsOnlyHold())
         return;
-    ++*work_;
+    *work_ += Width;
     if (level == 0)
         node = node ? Link::Make<Chunk>(AsChunk(*node)) : Link::Make<Chunk>();
     else

@@ -14,8 +14,9 @@ namespace velkarn::verifier {
 // them, and a join takes the other row's chunk where that is the answer. So two rows of which one came from the other
 // share all that neither has written since, and copying, writing or joining costs about as much as what differs.
 //
-// Each node that a row makes, copies or compares is one step of the work that it is given, which keeps count of the
-// cost of the proof. Entries beyond the end of a row may still lie in its chunks; nothing reads them.
+// A row counts the cost of the proof into the work that it is given: a step for each kind or link that it copies, and
+// one for each pair of nodes that it compares and finds apart. Entries beyond the end of a row may still lie in its
+// chunks; nothing reads them.
 class KindRow {
 public:
     explicit KindRow(uint64_t& work) : work_(&work) {}

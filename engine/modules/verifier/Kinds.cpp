@@ -61,7 +61,7 @@ bool KindTable::Fits(Kind actual, Kind required) const {
            TypeSpecsCompatible(ExtTypeSpec(*TypeOf(actual)), ExtTypeSpec(*TypeOf(required)));
 }
 
-Kind KindTable::Join(Kind a, Kind b) const {
+Kind KindTable::JoinApart(Kind a, Kind b) const {
     if (Fits(a, b))
         return b;
     if (Fits(b, a))

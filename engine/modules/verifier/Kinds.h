@@ -56,8 +56,14 @@ public:
     // Serves: as Fits, and also met by anything where the requirement comes from a value that cannot be there.
     bool Serves(Kind actual, Kind required) const { return required == kNothing || Fits(actual, required); }
 
-    // The least kind that both fit.
-    Kind Join(Kind a, Kind b) const;
+    // The least kind that both fit. The usual cases are answered here, at every entry of a join of states.
+    Kind Join(Kind a, Kind b) const {
+        if (a == b || b == kNothing)
+            return a;
+        if (a == kNothing)
+            return b;
+        return IsInt(a) && IsInt(b) ? kInt : JoinApart(a, b);
+    }
 
 private:
     struct Made {
@@ -68,6 +74,7 @@ private:
         BlockShape Shape{};
     };
 
+    Kind JoinApart(Kind a, Kind b) const;
     bool Is(Kind kind, Made::Sort sort) const { return kind >= kFirstMade && MadeOf(kind).Is == sort; }
     const Made& MadeOf(Kind kind) const { return made_[kind - kFirstMade]; }
 

@@ -6,10 +6,19 @@
 
 namespace velkarn::verifier {
 
+namespace {
+
+// The budget. A step takes from 5 to 35 ns, so that 128 for each instruction decide any file in about the time that
+// compiling a source of as much code takes, while the modules that the compiler makes take at most 90 for each.
+uint64_t Budget(size_t instructions) {
+    return 128 * uint64_t{instructions} + (uint64_t{1} << 16);
+}
+
+} // namespace
+
 CodeVerifier::CodeVerifier(const TVelkarnModule& module)
     : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
-      unfinished_(UnfinishedEntriesAtCalls(module)), budget_((uint64_t{1} << 24) + 1024 * code_.size()),
-      unknownRegisters_(work_) {
+      unfinished_(UnfinishedEntriesAtCalls(module)), budget_(Budget(code_.size())), unknownRegisters_(work_) {
     for (const TVelkarnModule* other : module.RequiredModules) {
         for (const TVelkarnVariable& variable : other->PublicValues)
             foreignVariables_.emplace(std::pair(other->EngineIndex, variable.Index), &variable);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/binding/HostParameter.h"
+#include "engine/modules/CodeVerifier.h"
 #include "engine/modules/verifier/KindRow.h"
 
 #include <deque>
@@ -145,7 +146,9 @@ private:
     std::deque<Context*> queue_;                      // of those that wait to be walked, and of some walked since
     int nesting_ = 0;                                 // of walks that wait for a call's function
 
-    uint64_t work_ = 0; // the steps of the proof so far
+    // The steps of the proof so far: each instruction walked, point of a walk reached, global shown, function queued
+    // and parameter taken in, each kind or link that a row copies and each pair of its nodes that it compares.
+    uint64_t work_ = 0;
     uint64_t budget_;
     KindRow unknownRegisters_; // every register not known
     std::vector<Kind> globals_;

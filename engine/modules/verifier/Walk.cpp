@@ -8,6 +8,7 @@ void CodeVerifier::Analyse(Context& context) {
     context.IsBeingWalked = true;
     context_ = &context;
     meetings_ = {};
+    Spend(context.Parameters.size());
     State entry{unknownRegisters_, KindRow(work_, context.Parameters)};
     if (!context.IsInitialisation)
         entry.Stack.push_back(kAnything); // the frame's own entry
@@ -29,11 +30,10 @@ void CodeVerifier::Analyse(Context& context) {
     Wake(context, result);
 }
 
-// Each instruction walked, and each chunk of kinds made, copied or compared, is a step. A compiled module takes a few
-// for each instruction, and code whose proof would take a thousand times as long is refused.
 void CodeVerifier::Spend(uint64_t steps) {
     work_ += steps;
-    Require(work_ <= budget_);
+    if (work_ > budget_)
+        throw EVelkarnRefusedCode(TVelkarnRefusal::TooCostly);
 }
 
 // Where control can come from more than one place, the kinds of each way are joined.
