@@ -1,5 +1,6 @@
 // Code that is put together by hand, as a damaged or crafted file can hold it, and what the check of it says.
 #include "engine/modules/CodeVerifier.h"
+#include "tests/engine/Assembled.h"
 #include "tests/engine/Describe.h"
 #include "tests/support/ModuleFile.h"
 #include "tests/support/TestLibrary.h"
@@ -203,10 +204,6 @@ TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
         {"more arguments than there are entries", {Instr_CALL(1, 1, 1, 1), Instr_POP_S(1), Instr_RET()}},
         {"its result taken as a string",
          {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_MOVEST(A), Instr_ADDS(A, A, A), Instr_RET()}},
-        {"another count of parameters",
-         {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_INT_S(2), Instr_CALL(1, 1, 1, 2), Instr_POP_S(2), Instr_RET()}},
-        {"no result where there is one",
-         {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_INT_S(2), Instr_CALL(1, 1, 0, 1), Instr_POP_S(1), Instr_RET()}},
         {"two billion parameters", {Instr_INT_S(2), Instr_CALL(1, 1, 1, INT32_MAX), Instr_RET()}},
         {"a register that the call does not keep",
          {Instr_INT(1, C), Instr_INT_S(2), Instr_CALL(1, B, 1, 1), Instr_POP_S(1), Instr_INCI(C), Instr_RET()}},
@@ -223,6 +220,31 @@ TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
     EXPECT_EQ(CheckFunction({Instr_RET()}, {}, Int), Refused);
     // One that never returns may promise anything.
     EXPECT_EQ(CheckFunction({Instr_CALL(1, 1, 1, 0), Instr_RET()}, {}, BuiltInTypeSpec(btString)), Accepted);
+}
+
+// The machine takes the counts of parameters and results from each call, so that one entry can serve functions of
+// several shapes: it is checked once for each, with the frame of that shape.
+TEST_F(Verifier, ChecksAnEntryOnceForEachShapeThatItIsCalledWith) {
+    // jmp -2; f: adds its last parameter to itself and leaves that; then the function under test.
+    const auto withCallee = [](TVelkarnInstructionArray body) {
+        TVelkarnInstructionArray code = {Instr_JMP(-2), Instr_COPYS(Entry(scParameters, -1), A), Instr_ADDI(A, A, A),
+                                         Instr_MOVER_ST(A), Instr_RET()};
+        code.insert(code.end(), body.begin(), body.end());
+        return code;
+    };
+    const auto twice = [&](TVelkarnInstruction second, TVelkarnInstruction call) {
+        return Check(withCallee({Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), second, call, Instr_POP_S(1), Instr_RET()}),
+                     {{5}});
+    };
+    EXPECT_EQ(twice(Instr_INT_S(2), Instr_CALL(1, 1, 1, 2)), Accepted) << "another count of parameters";
+    EXPECT_EQ(twice(Instr_INT_S(2), Instr_CALL(1, 1, 0, 1)), Accepted) << "no result where there is one";
+    EXPECT_EQ(twice(Instr_STR_S(), Instr_CALL(1, 1, 1, 2)), Refused) << "a string as the last of two";
+    EXPECT_EQ(twice(Instr_INT_S(2), Instr_CALL(1, 1, 1, 0)), Refused) << "no parameter where it reads one";
+
+    // Public functions, whose shapes the host takes from their prototypes.
+    const TVelkarnInstructionArray callee = withCallee({});
+    EXPECT_EQ(Check(callee, {{1, {Int}, Int}, {1, {Int, Int}, Int}, {1, {Int}}}), Accepted);
+    EXPECT_EQ(Check(callee, {{1, {Int}, Int}, {1, {}, Int}}), Refused);
 }
 
 TEST_F(Verifier, HoldsTheGlobalsToTheKindsThatTheirInitialisersLeave) {
@@ -283,6 +305,31 @@ TEST_F(Verifier, HoldsListsToTheBlocksThatTheyArePassedIn) {
 }
 
 // A file whose code passes every check of its own operands, but not the check of the whole.
+// render() and update(dt) count a global up, and count(a, b) gives it too, all from one entry.
+using SharedEntry = Assembled;
+
+TEST_P(SharedEntry, RunsEachFunctionWithTheShapeOfItsCall) {
+    TVelkarnModule& module = Assemble({Instr_INT_S(7), Instr_JMP(-2), Instr_INCI_S(Entry(scModule, 0)),
+                                       Instr_COPYS(Entry(scModule, 0), A), Instr_MOVER_ST(A), Instr_RET()});
+    const std::pair<const char*, TVelkarnParameters> shapes[] = {
+        {"RENDER", {}}, {"UPDATE", {Int}}, {"COUNT", {Int, Int}}};
+    for (const auto& [name, parameters] : shapes) {
+        TVelkarnFunction& function = module.PublicFunctions.emplace_back(module, name);
+        function.EntryIndex = 2;
+        function.Prototype = parameters;
+    }
+    module.PublicFunctions.back().ReturnTypes = {Int};
+    EXPECT_EQ(ErrorOf([&] { VerifyCode(module); }), Accepted);
+
+    ASSERT_EQ(Start(), "7");
+    EXPECT_EQ(Call("RENDER"), "nil");
+    EXPECT_EQ(Call("UPDATE", {MakeIntValue(16)}), "nil");
+    EXPECT_EQ(Call("COUNT", {MakeIntValue(1), MakeIntValue(2)}), "10");
+    EXPECT_EQ(Stack(), "10");
+}
+
+WITH_AND_WITHOUT_FOLDING(SharedEntry);
+
 TEST(CompiledFile, ThatCannotBeProvenSafeIsCorrupted) {
     TestEngine engine;
     std::string file;

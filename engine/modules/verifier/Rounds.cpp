@@ -68,9 +68,12 @@ void CodeVerifier::Verify() {
     CheckSummaries();
 }
 
+// The function that begins at the entry, as the calls of this shape see it. The machine takes the shape from each
+// call, so that an entry may serve several, and is checked once for each.
 Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool hasResult) {
     Require(entry >= 0 && size_t(entry) < code_.size() && parameterCount <= INT32_MAX);
-    const auto [place, isNew] = functions_.try_emplace(entry, nullptr);
+    const uint64_t shape = uint64_t(entry) << 32 | parameterCount << 1 | uint64_t{hasResult};
+    const auto [place, isNew] = functions_.try_emplace(shape, nullptr);
     if (isNew) {
         place->second = &contexts_.emplace_back();
         place->second->Entry = entry;
@@ -79,9 +82,7 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
         place->second->Parameters.assign(parameterCount, kNothing);
         Enqueue(*place->second);
     }
-    Context& context = *place->second;
-    Require(size_t(context.ParameterCount) == parameterCount && context.HasResult == hasResult);
-    return context;
+    return *place->second;
 }
 
 // After a walk of the context: its callers, if its result grew, and the readers of each global that grew.
@@ -145,7 +146,8 @@ void CodeVerifier::CheckSummaries() {
     Require(exitDepth_.has_value() && highestGlobal_ < *exitDepth_);
     for (const TVelkarnFunction& function : module_.PublicFunctions)
         if (!function.ReturnTypes.empty())
-            Require(kinds_.Serves(functions_.at(function.EntryIndex)->Result, kinds_.Of(function.ReturnTypes[0])));
+            Require(kinds_.Serves(ContextFor(function.EntryIndex, function.Prototype.size(), true).Result,
+                                  kinds_.Of(function.ReturnTypes[0])));
     for (const TVelkarnVariable& variable : module_.PublicValues)
         Require(variable.Index >= 0 && variable.Index < *exitDepth_ &&
                 kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)));

@@ -142,7 +142,7 @@ private:
     KindTable kinds_;
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
-    std::unordered_map<int32_t, Context*> functions_; // by entry
+    std::unordered_map<uint64_t, Context*> functions_; // by entry, count of parameters and whether with a result
     std::deque<Context*> queue_;                      // of those that wait to be walked, and of some walked since
     int nesting_ = 0;                                 // of walks that wait for a call's function
 
