@@ -219,13 +219,13 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         Require(resultCount <= 1 && parameterCount >= 0, CallShape);
         Require(parameterCount <= Pushed(state), StackDepth);
         Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
-        if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
-            callee.Callers.push_back(context_);
+        AddCaller(callee);
         const size_t first = entries_.Depth(state) - parameterCount;
         for (size_t index = 0; index < size_t(parameterCount); ++index)
             JoinParameter(callee, index, entries_.At(state, first + index));
         if (context_->IsInitialisation)
             LendGlobals(at, state, parameterCount);
+        WalkNow(callee);
         FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
         return next;
     }
@@ -281,8 +281,7 @@ void CodeVerifier::FinishCall(State& state, int32_t parameterCount, bool hasResu
     if (hasResult)
         entries_.Push(state, result);
     // What the callee may leave in the registers that the call does not give back is not known.
-    for (size_t number = size_t{savedHigh} + 1; number < state.Registers.size(); ++number)
-        state.Registers[number] = kAnything;
+    state.Registers.Assign(size_t{savedHigh} + 1, unknownRegisters_);
 }
 
 } // namespace velkarn::verifier

@@ -19,6 +19,9 @@ public:
 
     // Where paths meet, the kinds are joined, and nothing counts as shown on the way on.
     void StartPath() { shown_ = 0; }
+    // A walk of another context in the middle of a path gives the path back what counted as shown before it.
+    size_t Shown() const { return shown_; }
+    void Resume(size_t shown) { shown_ = shown; }
 
     size_t Depth(const State& state) const;
     Kind At(const State& state, size_t index) const;
