@@ -113,14 +113,15 @@ private:
     // The rule of each instruction: InstructionRules.cpp.
     int64_t Execute(int32_t at, State& state);
     int64_t ApplyRule(int32_t at, State& state);
+    size_t FirstTaken(const State& state, const TVelkarnStackEffect& effect) const;
     void LendGlobals(int32_t call, State& state, int32_t parameterCount);
-    void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh);
+    void FinishCall(State& state, const TVelkarnStackEffect& effect, Kind result, TVelkarnRegister savedHigh);
     // The entries that the context has pushed above its frame, or in the initialisation code above the bottom.
     int32_t Pushed(const State& state) const { return static_cast<int32_t>(entries_.Depth(state)) - context_->Base(); }
     bool IsObject(Kind kind) const { return kind == kNothing || kinds_.IsObject(kind); }
 
     // Host routines, their lists, fields and elements: HostRoutines.cpp.
-    void HostCall(const TVelkarnInstruction& instruction, State& state);
+    void HostCall(const TVelkarnInstruction& instruction, const TVelkarnStackEffect& effect, State& state);
     Kind KindOf(const TVelkarnHostParameterType& parameter);
     void CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const;
     void AddElement(State& state, bool typed, int32_t element);
