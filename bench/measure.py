@@ -123,26 +123,40 @@ public int f{n}(int a) {{
     )
 
 
-def measure_compiler():
-    sizes = (5000, 50000)
-    for lines in sizes:
-        Path(f"{lines}.vss").write_text(generated_module(lines))
-    # Each run compiles the source, then loads the compiled file of the same module, whose code is checked whole.
-    def both(lines):
-        return [float(seconds) for seconds in run([BUILD / "bench/compile_timer", f"{lines}.vss"]).output.split()]
+def locals_module(count):
+    """One function of that many int locals, each with a branch after it, where the paths meet."""
+    return 'loadlibrary "core.std"\npublic int f(int x) {\n' + "".join(
+        f"    int a{n} = x;\n    if (x > 0) a{n} = 1;\n" for n in range(count)
+    ) + "    return a0;\n}\n"
 
-    rounds = [[both(lines) for lines in sizes] for _ in range(ROUNDS)]
-    table("compiling", "time", "lines per second", "ratio", "loading its compiled file")
-    for column, lines in enumerate(sizes):
-        seconds = median(times[column][0] for times in rounds)
-        ratio = median(times[column][0] / times[0][0] for times in rounds)
-        loading = median(times[column][1] for times in rounds)
+
+def measure_compiler():
+    modules = {
+        "5,000 lines": generated_module(5000),
+        "50,000 lines": generated_module(50000),
+        "10,000 locals in a function": locals_module(10000),
+    }
+    for number, source in enumerate(modules.values()):
+        Path(f"module{number}.vss").write_text(source)
+    # Each run compiles the source, then loads the compiled file of the same module, whose code is checked whole, and
+    # then checks that code once more on its own.
+    def all_three(number):
+        return [float(seconds) for seconds in run([BUILD / "bench/compile_timer", f"module{number}.vss"]).output.split()]
+
+    rounds = [[all_three(number) for number in range(len(modules))] for _ in range(ROUNDS)]
+    table("compiling", "time", "lines per second", "ratio", "loading its compiled file", "checking its code")
+    for number, (work, source) in enumerate(modules.items()):
+        seconds = median(times[number][0] for times in rounds)
+        ratio = median(times[number][0] / times[0][0] for times in rounds)
+        loading = median(times[number][1] for times in rounds)
+        checking = median(times[number][2] for times in rounds)
         row(
-            f"{lines:,} lines",
+            work,
             f"{seconds * 1000:.0f} ms",
-            f"{round(lines / seconds, -3):,.0f}",
+            f"{round(source.count(chr(10)) / seconds, -3):,.0f}",
             f"{ratio:.1f}",
             f"{loading * 1000:.0f} ms",
+            f"{checking * 1000:.1f} ms",
         )
 
 

@@ -61,9 +61,8 @@ TVelkarnStackEffect StackEffectOf(const TVelkarnInstruction& instruction) {
     case tiCALL_D: return {Effect::CallInFrame};
     case tiRET: return {Effect::Return};
 
-    case tiFNC: case tiFNCE: case tiCASTIE: case tiCASTFE: case tiCASTSE: case tiCASTEI: case tiCASTEF: case tiCASTES:
-    case tiCASTE: case tiCMPIE: case tiCMPFE: case tiCMPSE: case tiCMPE: case tiCMPEI: case tiCMPEF: case tiCMPES:
-    case tiPOPP_S: case tiXSFGET: case tiXSFSET: case tiNOOP:
+    VELKARN_NOT_IMPLEMENTED(VELKARN_CASE)
+    VELKARN_UNKNOWN_TO_THE_MACHINE(VELKARN_CASE)
         return {Effect::Fault};
     }
     // clang-format on

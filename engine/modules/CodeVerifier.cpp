@@ -23,8 +23,7 @@ const char* NameOf(TVelkarnProofRule rule) {
     case NoSuchMember: return "no such member";
     case HostRoutine: return "host routine";
     case NoSuchGlobal: return "no such global";
-    case TooManyRounds: return "too many rounds";
-    case OverBudget: return "over budget";
+    case TooCostly: return "too costly";
     case NoRule: return "no rule";
     }
     return "?";

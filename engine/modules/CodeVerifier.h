@@ -21,7 +21,7 @@ enum class TVelkarnProofRule : uint8_t {
     NoSuchEntry,  // a stack operand names no entry that exists there
     StackDepth,   // too few entries for a pop, a call or a return, or paths that meet with stacks of other depths
     Control,      // a path that leaves the code or its function otherwise than by a return or, initialising, the end
-    CallShape,    // a call of counts that its entry does not have, or of an entry outside the code
+    CallShape,    // a call of an entry outside the code, of more than one result, or one that changes the frame
     NoSuchSymbol, // another module's function or variable that is not there
     ReadOnly,     // a store into a static or into a property that scripts may not set
     BlockLeaves,  // an argument block that would leave the machine
@@ -29,9 +29,8 @@ enum class TVelkarnProofRule : uint8_t {
     NoSuchMember, // a field or an element that the object does not have, or of no type that a script knows
     HostRoutine,  // a host routine that a script cannot call so
     NoSuchGlobal, // a global that the initialisation code does not leave
-    TooManyRounds,
-    OverBudget, // more work than the proof of any module takes
-    NoRule,     // a code of the table that the check has no rule for
+    TooCostly,    // a proof that would take more work than its budget
+    NoRule,       // a code of the table that the check has no rule for
 };
 
 const char* NameOf(TVelkarnProofRule rule);

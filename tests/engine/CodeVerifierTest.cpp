@@ -1,5 +1,6 @@
 // Code that is put together by hand, as a damaged or crafted file can hold it, and what the check of it says.
 #include "engine/modules/CodeVerifier.h"
+#include "tests/engine/Assembled.h"
 #include "tests/engine/Describe.h"
 #include "tests/support/ModuleFile.h"
 #include "tests/support/TestLibrary.h"
@@ -59,6 +60,9 @@ protected:
             return Refused(refusal.Rule, refusal.Instruction - first);
         }
     }
+
+    // Whether the check refuses the code for what its proof would cost.
+    bool RefusedForItsCost(const TVelkarnInstructionArray& code) { return Check(code).starts_with(Refused(TooCostly)); }
 
     // Code that begins with initialisation code that leaves nothing. Instructions are counted from the body's first.
     std::string CheckFunction(TVelkarnInstructionArray body, TVelkarnParameters parameters = {},
@@ -263,19 +267,41 @@ TEST_F(Verifier, FollowsEveryWayIntoALoop) {
     EXPECT_EQ(loop(Instr_MOVER_S(C, Entry(scLocals, 0))), Refused(WrongKind, 7));
 }
 
-// Deep stacks where many paths meet.
+// A loop whose kinds settle one entry at a time: from the top down, each entry of a deep stack takes a copy of the one
+// a stride below it, where paths meet, so that the string at the bottom reaches one more entry in each round.
+TVelkarnInstructionArray Widening(int32_t depth, int32_t stride) {
+    TVelkarnInstructionArray code(stride, Instr_STR_S());
+    code.insert(code.end(), depth - stride, Instr_INT_S(0));
+    for (int32_t entry = depth - 1; entry >= stride; --entry) {
+        code.push_back(Instr_JE(static_cast<int32_t>(code.size()) + 1));
+        code.push_back(Instr_COPYS(Entry(scModule, entry - stride), A));
+        code.push_back(Instr_COPYR_S(A, Entry(scModule, entry)));
+    }
+    code.push_back(Instr_JE(depth));
+    return code;
+}
+
 TEST_F(Verifier, RefusesCodeWhoseProofWouldTakeTooLong) {
-    TVelkarnInstructionArray code(20'000, Instr_INT_S(1));
-    for (int32_t index = 20'000; index < 40'000; ++index)
+    // Entries next to each other, and each in a chunk of kinds of its own.
+    for (const int32_t stride : {1, 16}) {
+        EXPECT_TRUE(RefusedForItsCost(Widening(2'000, stride))) << stride;
+        EXPECT_EQ(Check(Widening(30, stride)), Accepted) << stride;
+    }
+    EXPECT_FALSE(RefusedForItsCost({Instr_RET()})) << "refused for another reason";
+}
+
+// Paths that meet share the kinds that neither has changed, however deep the stack.
+TEST_F(Verifier, SharesWhatPathsThatMeetHaveInCommon) {
+    TVelkarnInstructionArray code(100'000, Instr_INT_S(1));
+    for (int32_t index = 100'000; index < 200'000; ++index)
         code.push_back(Instr_JE(index + 1));
-    EXPECT_THAT(Check(code), testing::StartsWith(Refused(OverBudget)));
-    code.resize(20'100);
     EXPECT_EQ(Check(code), Accepted);
 }
 
-// Each of these functions copies the next global into its own. A string in the last global reaches one function more
-// in each round over all of them, so that the rounds grow with the square of their number.
-TEST_F(Verifier, RefusesCodeThatWouldTakeMoreRoundsThanAnyCompiledModule) {
+// Each of these functions copies the next global into its own, so that the string in the last global reaches the first
+// through all of them, one function more in each round. A global that grows wakes only the function that reads it, so
+// that the rounds grow with the length of the chain rather than with its square.
+TEST_F(Verifier, SettlesAChainOfGlobalsInARoundForEachFunction) {
     const auto chain = [&](int32_t length) {
         TVelkarnInstructionArray code(length, Instr_INT_S(0));
         code.push_back(Instr_STR_S());
@@ -289,8 +315,8 @@ TEST_F(Verifier, RefusesCodeThatWouldTakeMoreRoundsThanAnyCompiledModule) {
         }
         return Check(code, functions);
     };
-    EXPECT_EQ(chain(20), Accepted);
-    EXPECT_EQ(chain(200), Refused(TooManyRounds));
+    for (const int32_t length : {20, 200, 2'000})
+        EXPECT_EQ(chain(length), Accepted) << length;
 }
 
 TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
@@ -311,12 +337,6 @@ TEST_F(Verifier, FollowsCallsWithTheKindsOfTheirArgumentsAndResults) {
         {"its result taken as a string",
          {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_MOVEST(A), Instr_ADDS(A, A, A), Instr_RET()},
          Refused(WrongKind, 8)},
-        {"another count of parameters",
-         {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_INT_S(2), Instr_CALL(1, 1, 1, 2), Instr_POP_S(2), Instr_RET()},
-         Refused(CallShape, 8)},
-        {"no result where there is one",
-         {Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), Instr_INT_S(2), Instr_CALL(1, 1, 0, 1), Instr_POP_S(1), Instr_RET()},
-         Refused(CallShape, 8)},
         {"two billion parameters",
          {Instr_INT_S(2), Instr_CALL(1, 1, 1, INT32_MAX), Instr_RET()},
          Refused(StackDepth, 6)},
@@ -392,6 +412,32 @@ TEST_F(Verifier, HoldsWhatOtherModulesOfferToWhatTheyDeclare) {
     };
     for (const auto& [what, outcome, why] : variables)
         EXPECT_EQ(outcome, why) << what;
+}
+
+// The machine takes the counts of parameters and results from each call, so that one entry can serve functions of
+// several shapes: it is checked once for each, with the frame of that shape.
+TEST_F(Verifier, ChecksAnEntryOnceForEachShapeThatItIsCalledWith) {
+    // jmp -2; f: adds its last parameter to itself and leaves that; then the function under test.
+    const auto withCallee = [](TVelkarnInstructionArray body) {
+        TVelkarnInstructionArray code = {Instr_JMP(-2), Instr_COPYS(Entry(scParameters, -1), A), Instr_ADDI(A, A, A),
+                                         Instr_MOVER_ST(A), Instr_RET()};
+        code.insert(code.end(), body.begin(), body.end());
+        return code;
+    };
+    const auto twice = [&](TVelkarnInstruction second, TVelkarnInstruction call) {
+        return Check(withCallee({Instr_INT_S(2), Instr_CALL(1, 1, 1, 1), second, call, Instr_POP_S(1), Instr_RET()}),
+                     {{5}});
+    };
+    EXPECT_EQ(twice(Instr_INT_S(2), Instr_CALL(1, 1, 1, 2)), Accepted) << "another count of parameters";
+    EXPECT_EQ(twice(Instr_INT_S(2), Instr_CALL(1, 1, 0, 1)), Accepted) << "no result where there is one";
+    EXPECT_EQ(twice(Instr_STR_S(), Instr_CALL(1, 1, 1, 2)), Refused(WrongKind, 2)) << "a string as the last of two";
+    EXPECT_EQ(twice(Instr_INT_S(2), Instr_CALL(1, 1, 1, 0)), Refused(NoSuchEntry, 1))
+        << "no parameter where it reads one";
+
+    // Public functions, whose shapes the host takes from their prototypes.
+    const TVelkarnInstructionArray callee = withCallee({});
+    EXPECT_EQ(Check(callee, {{1, {Int}, Int}, {1, {Int, Int}, Int}, {1, {Int}}}), Accepted);
+    EXPECT_EQ(Check(callee, {{1, {Int}, Int}, {1, {}, Int}}), Refused(NoSuchEntry, 1));
 }
 
 TEST_F(Verifier, HoldsTheGlobalsToTheKindsThatTheirInitialisersLeave) {
@@ -512,6 +558,31 @@ TEST_F(Verifier, KeepsArgumentBlocksInsideTheMachine) {
                             {}, unknown),
               Accepted);
 }
+
+// render() and update(dt) count a global up, and count(a, b) gives it too, all from one entry.
+using SharedEntry = Assembled;
+
+TEST_P(SharedEntry, RunsEachFunctionWithTheShapeOfItsCall) {
+    TVelkarnModule& module = Assemble({Instr_INT_S(7), Instr_JMP(-2), Instr_INCI_S(Entry(scModule, 0)),
+                                       Instr_COPYS(Entry(scModule, 0), A), Instr_MOVER_ST(A), Instr_RET()});
+    const std::pair<const char*, TVelkarnParameters> shapes[] = {
+        {"RENDER", {}}, {"UPDATE", {Int}}, {"COUNT", {Int, Int}}};
+    for (const auto& [name, parameters] : shapes) {
+        TVelkarnFunction& function = module.PublicFunctions.emplace_back(module, name);
+        function.EntryIndex = 2;
+        function.Prototype = parameters;
+    }
+    module.PublicFunctions.back().ReturnTypes = {Int};
+    EXPECT_EQ(ErrorOf([&] { VerifyCode(module); }), Accepted);
+
+    ASSERT_EQ(Start(), "7");
+    EXPECT_EQ(Call("RENDER"), "nil");
+    EXPECT_EQ(Call("UPDATE", {MakeIntValue(16)}), "nil");
+    EXPECT_EQ(Call("COUNT", {MakeIntValue(1), MakeIntValue(2)}), "10");
+    EXPECT_EQ(Stack(), "10");
+}
+
+WITH_AND_WITHOUT_FOLDING(SharedEntry);
 
 // A file whose code passes every check of its own operands, but not the check of the whole. The user learns only that
 // the file is corrupted.

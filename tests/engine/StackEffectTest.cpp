@@ -1,17 +1,39 @@
-// What the table of stack effects says of an instruction, against what the machine does when it runs one.
+// What the table of stack effects says of an instruction, against what the machine does when it runs one and what the
+// check of compiled code finds that it does.
 #include "engine/code/StackEffect.h"
 #include "engine/binding/Callable.h"
+#include "engine/modules/CodeVerifier.h"
 #include "tests/engine/Assembled.h"
 
 namespace velkarn {
 namespace {
 
-using StackEffect = Assembled;
+class StackEffect : public Assembled {
+protected:
+    // The depth at which the check of compiled code finds the initialisation code to end, which is the count of the
+    // module's globals: the least index that a public variable cannot have. None if it refuses the code for another
+    // reason.
+    std::optional<int64_t> ProvenDepth(const Code& code) {
+        Reset();
+        TVelkarnModule& module = Assemble(code);
+        TVelkarnVariable& variable = module.PublicValues.emplace_back(module, "V");
+        variable.VariableType = BuiltInTypeSpec(btUnknown);
+        for (;; ++variable.Index) {
+            try {
+                VerifyCode(module);
+            } catch (const EVelkarnUnprovenCode& refusal) {
+                if (refusal.Rule != TVelkarnProofRule::NoSuchGlobal)
+                    return std::nullopt;
+                return variable.Index;
+            }
+        }
+    }
+};
 WITH_AND_WITHOUT_FOLDING(StackEffect);
 
 using Effect = TVelkarnStackEffect;
 
-TEST_P(StackEffect, IsWhatTheMachineDoes) {
+TEST_P(StackEffect, IsWhatTheMachineDoesAndWhatTheCheckFinds) {
     const TVelkarnHostCallableBase& length = *engine.FindLibrary("core.std")->FindHostFunction("LENGTH");
     const TVelkarnHostCallableBase& sum = *test.FindHostFunction("SUM");
     const TVelkarnHostCallableBase& tag = *node.FindMethod("TAG");
@@ -57,15 +79,25 @@ TEST_P(StackEffect, IsWhatTheMachineDoes) {
         {Instr_NOOP(0, nullptr, 0, 0), {Effect::Fault}},
         {TVelkarnInstruction(TVelkarnInstructionCode(999)), {Effect::Fault}},
     };
+    std::vector<std::string> proven;
     for (const auto& [instruction, effect, before] : cases) {
-        SCOPED_TRACE(InfoOf(instruction.Code()).Name);
+        const std::string name = InfoOf(instruction.Code()).Name;
+        SCOPED_TRACE(name);
         EXPECT_EQ(StackEffectOf(instruction), effect);
         Code code = start;
         code.insert(code.end(), before.begin(), before.end());
         const std::string started = Run(code);
         ASSERT_TRUE(engine.IsLocked()) << started;
         const int32_t depth = engine.VirtualMachine()->GetStack().Count();
+        const std::optional<int64_t> provenBefore = ProvenDepth(code);
+        EXPECT_EQ(provenBefore, depth);
         code.push_back(instruction);
+        // Where the check accepts the instruction, the depth changes by as much as the table says.
+        if (const std::optional<int64_t> provenAfter = ProvenDepth(code); provenAfter && provenBefore) {
+            EXPECT_TRUE(effect.IsCount());
+            EXPECT_EQ(*provenAfter - *provenBefore, effect.Pushes - effect.Pops);
+            proven.push_back(name);
+        }
         const std::string outcome = Run(code);
         if (effect.IsCount() || effect.Sort == Effect::CutToCount) {
             ASSERT_TRUE(engine.IsLocked()) << outcome;
@@ -76,6 +108,12 @@ TEST_P(StackEffect, IsWhatTheMachineDoes) {
             EXPECT_FALSE(engine.IsLocked()) << outcome;
         }
     }
+    // The others are refused: a pop of a negative count, a call of two results, of a negative count of parameters or in
+    // its own frame, a function of a module that is not required, an operand counted from the bottom, a return from
+    // the initialisation code, and what the machine does not run.
+    EXPECT_EQ(proven, (std::vector<std::string>{"tiINT_S", "tiCOPYS_ST", "tiMOVER_ST", "tiVASTART", "tiMOVEST",
+                                                "tiPOP_S", "tiEXT", "tiXISET", "tiCOPYR_S", "tiCALL", "tiCALL",
+                                                "tiXCALL", "tiXCALL", "tiXCALL_M"}));
 }
 
 } // namespace

@@ -6,16 +6,15 @@
 
 namespace velkarn::verifier {
 
-void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, State& state) {
+void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, const TVelkarnStackEffect& effect, State& state) {
     const auto& callable = *instruction.Operand<const TVelkarnHostCallableBase*>(0);
     if (instruction.Code() == tiXCALL_M) {
         Require(callable.OwnerType != nullptr, HostRoutine);
         Require(kinds_.Serves(state.Registers[instruction.Register(1)], kinds_.Object(*callable.OwnerType)), WrongKind);
     }
-    const int32_t entries = ArgumentEntryCount(callable.Parameters);
+    // The arguments lie above the entry of the result.
     const bool hasResult = callable.ReturnType.BaseType() != htNone;
-    Require(entries + int32_t{hasResult} <= Pushed(state), StackDepth);
-    size_t at = entries_.Depth(state) - entries;
+    size_t at = FirstTaken(state, effect) + size_t{hasResult};
     for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
         if (parameter.IsList()) {
             CheckList(parameter, entries_.At(state, at), entries_.At(state, at + 1));
@@ -24,9 +23,7 @@ void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, State& state
             Require(kinds_.Serves(entries_.At(state, at++), KindOf(parameter)), WrongKind);
         }
     }
-    entries_.Pop(state, entries);
-    if (hasResult)
-        entries_.SetTop(state, KindOf(callable.ReturnType));
+    entries_.Apply(state, effect, hasResult ? KindOf(callable.ReturnType) : kNothing);
 }
 
 Kind CodeVerifier::KindOf(const TVelkarnHostParameterType& parameter) {

@@ -1,6 +1,7 @@
 // The rule of each instruction: what it needs of the kinds that reach it, what it leaves, and where control goes on.
 #include "engine/binding/LibraryProperty.h"
 #include "engine/code/Liveness.h"
+#include "engine/code/StackEffect.h"
 #include "engine/modules/verifier/Verifier.h"
 
 #include <algorithm>
@@ -36,6 +37,18 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
 int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     const TVelkarnInstruction& instruction = code_[at];
     const int64_t next = at + 1;
+    // The depth of the stack changes only as the instruction's stack effect says. A rule reads what the instruction
+    // takes from the first of the entries that the effect counts, and leaves the kind of what it puts on.
+    const TVelkarnStackEffect effect = StackEffectOf(instruction);
+    const auto firstTaken = [&] { return FirstTaken(state, effect); };
+    const auto leave = [&](Kind kind) {
+        entries_.Apply(state, effect, kind);
+        return next;
+    };
+    const auto push = [&](Kind kind) {
+        firstTaken();
+        return leave(kind);
+    };
     const auto reg = [&](size_t position) -> Kind& { return state.Registers[instruction.Register(position)]; };
     const auto need = [&](size_t position, Kind required) {
         Require(kinds_.Serves(reg(position), required), WrongKind);
@@ -79,27 +92,25 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     };
 
     switch (instruction.Code()) {
-    case tiINT_S: entries_.Push(state, kinds_.Constant(instruction.Operand<int64_t>(0))); return next;
+    case tiINT_S: return push(kinds_.Constant(instruction.Operand<int64_t>(0)));
     case tiINT: reg(1) = kinds_.Constant(instruction.Operand<int64_t>(0)); return next;
     case tiINTB: reg(0) = kInt; return next;
-    case tiFLT_S: entries_.Push(state, kFloat); return next;
+    case tiFLT_S: return push(kFloat);
     case tiFLT: reg(1) = kFloat; return next;
     case tiSTR_S:
-    case tiSTRL_S: entries_.Push(state, kString); return next;
+    case tiSTRL_S: return push(kString);
     case tiSTR: reg(0) = kString; return next;
     case tiSTRL: reg(1) = kString; return next;
-    case tiEXT_S:
-        entries_.Push(state, kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)));
-        return next;
+    case tiEXT_S: return push(kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)));
     case tiEXT: reg(1) = kinds_.Object(*instruction.Operand<const TVelkarnHostObjectType*>(0)); return next;
 
     // All but the pops and the operands that give up their value make a copy.
     case tiCOPYR_S: Write(stackAt(1), kinds_.Copied(reg(0)), state); return next;
-    case tiCOPYR_ST: entries_.Push(state, kinds_.Copied(reg(0))); return next;
+    case tiCOPYR_ST: return push(kinds_.Copied(reg(0)));
     case tiCOPYR_FS:
     case tiMOVER_FS: Write(staticAt(1), kinds_.Copied(reg(0)), state); return next;
     case tiCOPYS_ST:
-    case tiMOVES_ST: entries_.Push(state, kinds_.Copied(Read(stackAt(0, true), state))); return next;
+    case tiMOVES_ST: return push(kinds_.Copied(Read(stackAt(0, true), state)));
     case tiCOPYFS:
     case tiMOVEFS: reg(1) = kinds_.Copied(Read(staticAt(0), state)); return next;
     case tiCOPYS:
@@ -108,24 +119,14 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiMOVER: reg(1) = kinds_.Copied(reg(0)); return next;
     case tiMOVES_S: {
         const Place place = stackAt(0);
-        Require(Pushed(state) >= 1, StackDepth);
-        Write(place, entries_.Top(state), state);
-        entries_.Pop(state, 1);
-        return next;
+        Write(place, entries_.At(state, firstTaken()), state);
+        return leave(kNothing);
     }
     case tiMOVER_S: Write(stackAt(1), reg(0), state); return next;
-    case tiMOVER_ST: entries_.Push(state, reg(0)); return next;
-    case tiMOVEST:
-        Require(Pushed(state) >= 1, StackDepth);
-        reg(0) = entries_.Top(state);
-        entries_.Pop(state, 1);
-        return next;
-    case tiPOP_S: {
-        const int32_t count = instruction.Operand<int32_t>(0);
-        Require(count >= 0 && count <= Pushed(state), StackDepth);
-        entries_.Pop(state, count);
-        return next;
-    }
+    case tiMOVER_ST: return push(reg(0));
+    case tiMOVEST: reg(0) = entries_.At(state, firstTaken()); return leave(kNothing);
+    // A negative count keeps entries from the bottom, which no rule allows.
+    case tiPOP_S: firstTaken(); return leave(kNothing);
     // A register is cleared when nothing reads it again. A call need not give such a one back as it was.
     case tiCLR: reg(0) = kAnything; return next;
 
@@ -184,8 +185,8 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiXISET: need(1, ElementKind(reg(2), reg(0))); return next;
     case tiXCT: Require(IsObject(reg(0)), WrongKind); return next;
 
-    case tiVASTART: entries_.Push(state, kinds_.Block({true, -1, 0})); return next;
-    case tiVASTART_T: entries_.Push(state, kinds_.Block({false, -1, 0})); return next;
+    case tiVASTART: return push(kinds_.Block({true, -1, 0}));
+    case tiVASTART_T: return push(kinds_.Block({false, -1, 0}));
     case tiVA_I8:
     case tiVA_I16:
     case tiVA_I32:
@@ -217,16 +218,15 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         const int32_t parameterCount = instruction.Operand<int32_t>(3);
         const uint16_t resultCount = instruction.Operand<uint16_t>(2);
         Require(resultCount <= 1 && parameterCount >= 0, CallShape);
-        Require(parameterCount <= Pushed(state), StackDepth);
+        const size_t first = firstTaken();
         Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
-        if (std::ranges::find(callee.Callers, context_) == callee.Callers.end())
-            callee.Callers.push_back(context_);
-        const size_t first = entries_.Depth(state) - parameterCount;
+        AddCaller(callee);
         for (size_t index = 0; index < size_t(parameterCount); ++index)
             JoinParameter(callee, index, entries_.At(state, first + index));
         if (context_->IsInitialisation)
             LendGlobals(at, state, parameterCount);
-        FinishCall(state, parameterCount, resultCount == 1, callee.Result, SavedRegisterHigh(instruction));
+        WalkNow(callee);
+        FinishCall(state, effect, callee.Result, SavedRegisterHigh(instruction));
         return next;
     }
     case tiFCALL: {
@@ -234,19 +234,18 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
             foreign_.FindFunction(instruction.Operand<int32_t>(1), instruction.Target(),
                                   instruction.Operand<uint16_t>(3), instruction.Operand<int32_t>(4));
         Require(found != nullptr, NoSuchSymbol);
+        // It has the counts of parameters and results that the call names.
         const TVelkarnFunction& function = *found;
-        const auto parameterCount = static_cast<int32_t>(function.Prototype.size());
-        Require(parameterCount <= Pushed(state), StackDepth);
-        const size_t first = entries_.Depth(state) - parameterCount;
-        for (size_t index = 0; index < size_t(parameterCount); ++index)
+        const size_t first = firstTaken();
+        for (size_t index = 0; index < function.Prototype.size(); ++index)
             Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])), WrongKind);
         const bool hasResult = !function.ReturnTypes.empty();
-        FinishCall(state, parameterCount, hasResult, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
+        FinishCall(state, effect, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
                    SavedRegisterHigh(instruction));
         return next;
     }
     case tiXCALL:
-    case tiXCALL_M: HostCall(instruction, state); return next;
+    case tiXCALL_M: HostCall(instruction, effect, state); return next;
     case tiCALL_D: Refuse(CallShape); // It would change the frame under the function's feet.
     case tiRET:
         Require(!context_->IsInitialisation, Control);
@@ -275,14 +274,18 @@ void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCoun
     ShowGlobals(state, entries_.Lend(state, finished), finished);
 }
 
-void CodeVerifier::FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result,
+// The entries that the instruction takes, counted by its stack effect, must lie above the frame, or in the
+// initialisation code exist. The answer is the index of the first of them.
+size_t CodeVerifier::FirstTaken(const State& state, const TVelkarnStackEffect& effect) const {
+    Require(effect.IsCount() && effect.Pops <= Pushed(state), StackDepth);
+    return entries_.Depth(state) - static_cast<size_t>(effect.Pops);
+}
+
+void CodeVerifier::FinishCall(State& state, const TVelkarnStackEffect& effect, Kind result,
                               TVelkarnRegister savedHigh) {
-    entries_.Pop(state, parameterCount);
-    if (hasResult)
-        entries_.Push(state, result);
+    entries_.Apply(state, effect, result);
     // What the callee may leave in the registers that the call does not give back is not known.
-    for (size_t number = size_t{savedHigh} + 1; number < state.Registers.size(); ++number)
-        state.Registers[number] = kAnything;
+    state.Registers.Assign(size_t{savedHigh} + 1, unknownRegisters_);
 }
 
 } // namespace velkarn::verifier

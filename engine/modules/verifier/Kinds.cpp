@@ -2,8 +2,8 @@
 
 namespace velkarn::verifier {
 
-template <class Key>
-Kind KindTable::Make(std::map<Key, Kind>& index, const Key& key, Made made) {
+template <class Index, class Key>
+Kind KindTable::Make(Index& index, const Key& key, Made made) {
     const auto [place, isNew] = index.try_emplace(key, static_cast<Kind>(kFirstMade + made_.size()));
     if (isNew)
         made_.push_back(made);
@@ -61,7 +61,7 @@ bool KindTable::Fits(Kind actual, Kind required) const {
            TypeSpecsCompatible(ExtTypeSpec(*TypeOf(actual)), ExtTypeSpec(*TypeOf(required)));
 }
 
-Kind KindTable::Join(Kind a, Kind b) const {
+Kind KindTable::JoinApart(Kind a, Kind b) const {
     if (Fits(a, b))
         return b;
     if (Fits(b, a))

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace velkarn::verifier {
 
@@ -59,8 +60,14 @@ public:
     // Serves: as Fits, and also met by anything where the requirement comes from a value that cannot be there.
     bool Serves(Kind actual, Kind required) const { return required == kNothing || Fits(actual, required); }
 
-    // The least kind that both fit.
-    Kind Join(Kind a, Kind b) const;
+    // The least kind that both fit. The usual cases are answered here, at every entry of a join of states.
+    Kind Join(Kind a, Kind b) const {
+        if (a == b || b == kNothing)
+            return a;
+        if (a == kNothing)
+            return b;
+        return IsInt(a) && IsInt(b) ? kInt : JoinApart(a, b);
+    }
 
 private:
     struct Made {
@@ -71,15 +78,16 @@ private:
         BlockShape Shape{};
     };
 
+    Kind JoinApart(Kind a, Kind b) const;
     bool Is(Kind kind, Made::Sort sort) const { return kind >= kFirstMade && MadeOf(kind).Is == sort; }
     const Made& MadeOf(Kind kind) const { return made_[kind - kFirstMade]; }
 
-    template <class Key>
-    Kind Make(std::map<Key, Kind>& index, const Key& key, Made made);
+    template <class Index, class Key>
+    Kind Make(Index& index, const Key& key, Made made);
 
     std::vector<Made> made_;
     std::map<const TVelkarnHostObjectType*, Kind> objects_;
-    std::map<int64_t, Kind> constants_;
+    std::unordered_map<int64_t, Kind> constants_;
     std::map<BlockShape, Kind> blocks_;
 };
 

@@ -15,8 +15,7 @@ Place CodeVerifier::StackPlace(TVelkarnStackOperand operand, const State& state,
         // Each global is pushed by an instruction of its own.
         Require(operand.Offset >= 0 && size_t(operand.Offset) < code_.size(), NoSuchEntry);
         if (!context_->IsInitialisation) {
-            if (!std::exchange(context_->ReadsGlobals, true))
-                readers_.push_back(context_);
+            ReadGlobal(operand.Offset);
             highestGlobal_ = std::max<int64_t>(highestGlobal_, operand.Offset);
             return {Place::Global, operand.Offset};
         }
@@ -58,7 +57,7 @@ void CodeVerifier::Write(const Place& place, Kind kind, State& state) {
     case Place::Global:
         if (entries_.WriteGlobal(place.Index, kind))
             Enqueue(*initialisation_);
-        globalsChanged_ |= JoinGlobal(globals_, place.Index, kind);
+        GrowGlobal(place.Index, kind);
         return;
     case Place::Foreign:
         Require(!place.IsReadOnly, ReadOnly);

@@ -6,9 +6,20 @@
 
 namespace velkarn::verifier {
 
+namespace {
+
+// The budget. A step takes from 5 to 35 ns, so that 128 for each instruction decide any file in about the time that
+// compiling a source of as much code takes, while the modules that the compiler makes take at most 90 for each.
+uint64_t Budget(size_t instructions) {
+    return 128 * uint64_t{instructions} + (uint64_t{1} << 16);
+}
+
+} // namespace
+
 CodeVerifier::CodeVerifier(const TVelkarnModule& module)
     : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
-      unfinished_(UnfinishedEntriesAtCalls(module)), foreign_(module) {
+      unfinished_(UnfinishedEntriesAtCalls(module)), foreign_(module), budget_(Budget(code_.size())),
+      unknownRegisters_(work_) {
     for (size_t index = 0; index < code_.size(); ++index) {
         const TVelkarnInstruction& instruction = code_[index];
         if (index + 1 < code_.size() && FallsThrough(instruction.Code()))
@@ -19,6 +30,7 @@ CodeVerifier::CodeVerifier(const TVelkarnModule& module)
             if (operand.IsAccessedRegister())
                 registerCount_ = std::max<size_t>(registerCount_, instruction.At<TVelkarnRegister>(operand.Offset) + 1);
     }
+    unknownRegisters_ = KindRow(work_, std::vector<Kind>(registerCount_, kAnything));
 }
 
 void CodeVerifier::Verify() {
@@ -26,7 +38,6 @@ void CodeVerifier::Verify() {
         return;
     initialisation_ = &contexts_.emplace_back();
     initialisation_->IsInitialisation = true;
-    Enqueue(*initialisation_);
     // Other modules may store anything of its type into a public variable.
     for (const TVelkarnVariable& variable : module_.PublicValues) {
         Require(variable.Index >= 0 && size_t(variable.Index) < code_.size(), NoSuchGlobal);
@@ -37,22 +48,28 @@ void CodeVerifier::Verify() {
         for (size_t index = 0; index < function.Prototype.size(); ++index)
             JoinParameter(context, index, kinds_.Of(function.Prototype[index]));
     }
-    // Each summary can grow only a few times, so a module that needs more rounds than this is made to.
-    const size_t roundLimit = 64 * contexts_.size() + 1024;
-    for (size_t round = 0; !queue_.empty(); ++round) {
+    // Each summary can grow only a few times, and each round is paid for out of the budget. The initialisation code
+    // comes first, and then again only when no function waits: it is the longest context, and what functions write
+    // reaches it through the globals, so that walking it after each function that writes one would cost its length
+    // each time.
+    Analyse(*initialisation_);
+    while (!queue_.empty() || initialisation_->IsQueued) {
+        Context& context = queue_.empty() ? *initialisation_ : *queue_.front();
+        if (!queue_.empty())
+            queue_.pop_front();
         at_ = -1;
-        Require(round < roundLimit, TooManyRounds);
-        Context& context = *queue_.front();
-        queue_.pop_front();
-        context.IsQueued = false;
-        Analyse(context);
+        if (std::exchange(context.IsQueued, false))
+            Analyse(context);
     }
     CheckSummaries();
 }
 
+// The function that begins at the entry, as the calls of this shape see it. The machine takes the shape from each
+// call, so that an entry may serve several, and is checked once for each.
 Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool hasResult) {
     Require(entry >= 0 && size_t(entry) < code_.size() && parameterCount <= INT32_MAX, CallShape);
-    const auto [place, isNew] = functions_.try_emplace(entry, nullptr);
+    const uint64_t shape = uint64_t(entry) << 32 | parameterCount << 1 | uint64_t{hasResult};
+    const auto [place, isNew] = functions_.try_emplace(shape, nullptr);
     if (isNew) {
         place->second = &contexts_.emplace_back();
         place->second->Entry = entry;
@@ -61,14 +78,51 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
         place->second->Parameters.assign(parameterCount, kNothing);
         Enqueue(*place->second);
     }
-    Context& context = *place->second;
-    Require(size_t(context.ParameterCount) == parameterCount && context.HasResult == hasResult, CallShape);
-    return context;
+    return *place->second;
+}
+
+// After a walk of the context: its callers, if its result grew, and the readers of each global that grew.
+void CodeVerifier::Wake(Context& context, Kind result) {
+    if (context.Result != result)
+        for (Context* caller : context.Callers)
+            Enqueue(*caller);
+    for (const size_t index : std::exchange(grownGlobals_, {}))
+        if (const auto found = readers_.find(static_cast<int64_t>(index)); found != readers_.end())
+            for (Context* reader : found->second)
+                Enqueue(*reader);
 }
 
 void CodeVerifier::Enqueue(Context& context) {
-    if (!std::exchange(context.IsQueued, true))
+    Spend(1);
+    if (!std::exchange(context.IsQueued, true) && !context.IsInitialisation)
         queue_.push_back(&context);
+}
+
+void CodeVerifier::AddCaller(Context& callee) {
+    if (callee.CallerSet.insert(context_).second)
+        callee.Callers.push_back(context_);
+}
+
+// A function that waits to be walked is walked before its call goes on, so that the caller sees its result at once
+// rather than on a walk of its own after it: else a chain of calls whose results feed each other through one long
+// function would walk that function once for each of them. Only a few levels deep, and not a function that is
+// being walked already, which then is walked again after its caller.
+void CodeVerifier::WalkNow(Context& callee) {
+    constexpr int MostNested = 32;
+    if (!callee.IsQueued || callee.IsBeingWalked || nesting_ == MostNested)
+        return;
+    callee.IsQueued = false;
+    ++nesting_;
+    Context* const caller = context_;
+    const int32_t at = at_;
+    Meetings meetings = std::exchange(meetings_, {});
+    const size_t shown = entries_.Shown();
+    Analyse(callee);
+    context_ = caller;
+    at_ = at;
+    meetings_ = std::move(meetings);
+    entries_.Resume(shown);
+    --nesting_;
 }
 
 void CodeVerifier::JoinParameter(Context& context, size_t index, Kind kind) {
@@ -90,7 +144,7 @@ bool CodeVerifier::JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kin
 // function called can use those, and no others), and what functions write into it.
 void CodeVerifier::ShowGlobals(const State& state, size_t from, size_t end) {
     for (size_t index = from; index < end; ++index)
-        globalsChanged_ |= JoinGlobal(globals_, index, entries_.At(state, index));
+        GrowGlobal(index, entries_.At(state, index));
 }
 
 void CodeVerifier::CheckSummaries() {
@@ -100,7 +154,7 @@ void CodeVerifier::CheckSummaries() {
     for (const TVelkarnFunction& function : module_.PublicFunctions) {
         if (function.ReturnTypes.empty())
             continue;
-        const Kind result = functions_.at(function.EntryIndex)->Result;
+        const Kind result = ContextFor(function.EntryIndex, function.Prototype.size(), true).Result;
         at_ = function.EntryIndex;
         Require(kinds_.Serves(result, kinds_.Of(function.ReturnTypes[0])), WrongKind);
         Require(!kinds_.MayBeBlock(result), BlockLeaves);
@@ -110,6 +164,18 @@ void CodeVerifier::CheckSummaries() {
         Require(variable.Index >= 0 && variable.Index < *exitDepth_, NoSuchGlobal);
         Require(kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)), WrongKind);
     }
+}
+
+// A global may hold this kind from now on.
+void CodeVerifier::GrowGlobal(size_t index, Kind kind) {
+    Spend(1);
+    if (JoinGlobal(globals_, index, kind))
+        grownGlobals_.push_back(index);
+}
+
+void CodeVerifier::ReadGlobal(int64_t index) {
+    if (context_->GlobalsRead.insert(index).second)
+        readers_[index].push_back(context_);
 }
 
 Kind CodeVerifier::Global(size_t index) const {

@@ -38,6 +38,20 @@ void StackEntries::Pop(State& state, size_t count) {
     state.Touched = std::min(state.Touched, state.Stack.size());
 }
 
+// An entry that a host routine takes and puts back holds its result in place, written as a rule writes any entry; a
+// function's result is a new entry where the frame of its call was.
+void StackEntries::Apply(State& state, const TVelkarnStackEffect& effect, Kind kind) {
+    const auto pops = static_cast<size_t>(effect.Pops);
+    const auto pushes = static_cast<size_t>(effect.Pushes);
+    const size_t putBack = effect.Sort == TVelkarnStackEffect::Call ? 0 : std::min(pops, pushes);
+    const size_t first = Depth(state) - pops;
+    Pop(state, pops - putBack);
+    for (size_t index = first; index < first + putBack; ++index)
+        Set(state, index, kind);
+    for (size_t pushed = putBack; pushed < pushes; ++pushed)
+        Push(state, kind);
+}
+
 bool StackEntries::WriteGlobal(size_t index, Kind kind) {
     if (index >= written_.size())
         written_.resize(index + 1, kNothing);

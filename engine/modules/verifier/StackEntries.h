@@ -7,6 +7,7 @@
 // Reading an entry joins the first, and any change of an entry counts it as no longer shown.
 #pragma once
 
+#include "engine/code/StackEffect.h"
 #include "engine/modules/verifier/Kinds.h"
 
 namespace velkarn::verifier {
@@ -19,14 +20,19 @@ public:
 
     // Where paths meet, the kinds are joined, and nothing counts as shown on the way on.
     void StartPath() { shown_ = 0; }
+    // A walk of another context in the middle of a path gives the path back what counted as shown before it.
+    size_t Shown() const { return shown_; }
+    void Resume(size_t shown) { shown_ = shown; }
 
     size_t Depth(const State& state) const;
     Kind At(const State& state, size_t index) const;
     Kind Top(const State& state) const;
     void Set(State& state, size_t index, Kind kind);
     void SetTop(State& state, Kind kind);
-    void Push(State& state, Kind kind);
-    void Pop(State& state, size_t count);
+    // The instruction takes the entries that its stack effect counts off the top, and puts on those that it counts,
+    // each holding the kind. It must be a count, of no more entries than there are. This is the only way in which the
+    // depth changes.
+    void Apply(State& state, const TVelkarnStackEffect& effect, Kind kind);
 
     // A function writes this kind into a global. True when the initialisation code may now see more than before.
     bool WriteGlobal(size_t index, Kind kind);
@@ -36,6 +42,9 @@ public:
     size_t Lend(State& state, size_t finished);
 
 private:
+    void Push(State& state, Kind kind);
+    void Pop(State& state, size_t count);
+
     const KindTable& kinds_;
     std::vector<Kind> written_; // into each global, by functions
     size_t shown_ = 0;

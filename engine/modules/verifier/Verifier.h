@@ -10,20 +10,23 @@
 #include "engine/binding/HostParameter.h"
 #include "engine/modules/CodeVerifier.h"
 #include "engine/modules/ForeignSymbols.h"
-#include "engine/modules/verifier/Kinds.h"
+#include "engine/modules/verifier/KindRow.h"
 #include "engine/modules/verifier/StackEntries.h"
 
 #include <deque>
+#include <queue>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace velkarn::verifier {
 
 // The kinds at one point. In a function the stack holds its parameters, the entry of its frame and then what it has
-// pushed; in the initialisation code it holds the module's globals and what is pushed above them.
+// pushed; in the initialisation code it holds the module's globals and what is pushed above them. The states of the
+// points of one walk share what they have in common.
 struct State {
-    std::vector<Kind> Registers;
-    std::vector<Kind> Stack; // read and written through StackEntries alone
+    KindRow Registers;
+    KindRow Stack;      // read and written through StackEntries alone
     size_t Touched = 0; // the initialisation code's entries below this may also hold what functions wrote as globals
 };
 
@@ -36,10 +39,27 @@ struct Context {
     std::vector<Kind> Parameters;
     Kind Result = kNothing;
     std::vector<Context*> Callers;
-    bool ReadsGlobals = false;
+    std::unordered_set<const Context*> CallerSet;
+    std::unordered_set<int64_t> GlobalsRead;
     bool IsQueued = false;
+    bool IsBeingWalked = false; // by this walk or by one that waits for it
 
     int32_t Base() const { return IsInitialisation ? 0 : ParameterCount + 1; }
+};
+
+// The points of one context's walk where paths meet, with the kinds that reach each. Those whose kinds grew wait to be
+// walked from: first those not walked from yet, then the others from the lowest on, so that the kinds of an outer
+// loop have settled before the loops in it are walked again.
+struct Meeting {
+    explicit Meeting(State&& kinds) : Kinds(std::move(kinds)) {}
+    State Kinds;
+    bool IsWalked = false; // from here, before
+    bool IsWaiting = false;
+};
+struct Meetings {
+    std::unordered_map<int32_t, Meeting> Points;
+    using Turn = std::pair<bool, int32_t>; // whether walked from before, and the point
+    std::priority_queue<Turn, std::vector<Turn>, std::greater<>> Waiting;
 };
 
 // Where an operand's value lies.
@@ -68,15 +88,20 @@ private:
     // The rounds over functions and globals: Rounds.cpp.
     Context& ContextFor(int32_t entry, size_t parameterCount, bool hasResult);
     void Enqueue(Context& context);
+    void AddCaller(Context& callee);
+    void WalkNow(Context& callee);
     void JoinParameter(Context& context, size_t index, Kind kind);
     bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind);
+    void GrowGlobal(size_t index, Kind kind);
     void ShowGlobals(const State& state, size_t from, size_t end);
+    void ReadGlobal(int64_t index);
+    void Wake(Context& context, Kind result);
     void CheckSummaries();
     Kind Global(size_t index) const;
 
     // The walk through one context, to the end of every path: Walk.cpp.
     void Analyse(Context& context);
-    void Spend(const State& state);
+    void Spend(uint64_t steps);
     bool IsMeeting(int64_t index) const;
     void Arrive(int32_t index, State state);
     void Walk(int32_t index, State state);
@@ -88,14 +113,15 @@ private:
     // The rule of each instruction: InstructionRules.cpp.
     int64_t Execute(int32_t at, State& state);
     int64_t ApplyRule(int32_t at, State& state);
+    size_t FirstTaken(const State& state, const TVelkarnStackEffect& effect) const;
     void LendGlobals(int32_t call, State& state, int32_t parameterCount);
-    void FinishCall(State& state, int32_t parameterCount, bool hasResult, Kind result, TVelkarnRegister savedHigh);
+    void FinishCall(State& state, const TVelkarnStackEffect& effect, Kind result, TVelkarnRegister savedHigh);
     // The entries that the context has pushed above its frame, or in the initialisation code above the bottom.
     int32_t Pushed(const State& state) const { return static_cast<int32_t>(entries_.Depth(state)) - context_->Base(); }
     bool IsObject(Kind kind) const { return kind == kNothing || kinds_.IsObject(kind); }
 
     // Host routines, their lists, fields and elements: HostRoutines.cpp.
-    void HostCall(const TVelkarnInstruction& instruction, State& state);
+    void HostCall(const TVelkarnInstruction& instruction, const TVelkarnStackEffect& effect, State& state);
     Kind KindOf(const TVelkarnHostParameterType& parameter);
     void CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const;
     void AddElement(State& state, bool typed, int32_t element);
@@ -119,21 +145,25 @@ private:
     StackEntries entries_{kinds_}; // every read and write of the stack, and the record of the globals
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
-    std::unordered_map<int32_t, Context*> functions_; // by entry
-    std::deque<Context*> queue_;
+    std::unordered_map<uint64_t, Context*> functions_; // by entry, count of parameters and whether with a result
+    std::deque<Context*> queue_;                       // of those that wait to be walked, and of some walked since
+    int nesting_ = 0;                                  // of walks that wait for a call's function
 
+    // The steps of the proof so far: each instruction walked, point of a walk reached, global shown, function queued
+    // and parameter taken in, each kind or link that a row copies and each pair of its nodes that it compares.
     uint64_t work_ = 0;
+    uint64_t budget_;
+    KindRow unknownRegisters_; // every register not known
     std::vector<Kind> globals_;
-    bool globalsChanged_ = false;
-    std::vector<Context*> readers_; // of the globals
+    std::vector<size_t> grownGlobals_;                           // since the last context was walked
+    std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;
 
     // Of the context being analysed.
     Context* context_ = nullptr;
-    int32_t at_ = -1;                           // the instruction whose rule is applied, or where paths meet
-    std::unordered_map<int32_t, State> states_; // where paths meet
-    std::vector<int32_t> pending_;
+    int32_t at_ = -1; // the instruction whose rule is applied, or where paths meet
+    Meetings meetings_;
 };
 
 } // namespace velkarn::verifier

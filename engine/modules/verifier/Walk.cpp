@@ -5,10 +5,11 @@
 namespace velkarn::verifier {
 
 void CodeVerifier::Analyse(Context& context) {
+    context.IsBeingWalked = true;
     context_ = &context;
-    states_.clear();
-    pending_.clear();
-    State entry{std::vector<Kind>(registerCount_, kAnything), context.Parameters};
+    meetings_ = {};
+    Spend(context.Parameters.size());
+    State entry{unknownRegisters_, KindRow(work_, context.Parameters)};
     if (!context.IsInitialisation)
         entry.Stack.push_back(kAnything); // the frame's own entry
     const Kind result = context.Result;
@@ -16,28 +17,22 @@ void CodeVerifier::Analyse(Context& context) {
         Arrive(context.Entry, std::move(entry));
     else
         Walk(context.Entry, std::move(entry));
-    while (!pending_.empty()) {
-        const int32_t index = pending_.back();
-        pending_.pop_back();
-        const State& state = states_.at(index);
-        Spend(state);
-        Walk(index, state);
+    while (!meetings_.Waiting.empty()) {
+        const int32_t index = meetings_.Waiting.top().second;
+        meetings_.Waiting.pop();
+        Meeting& point = meetings_.Points.at(index);
+        point.IsWaiting = false;
+        point.IsWalked = true;
+        Spend(1);
+        Walk(index, point.Kinds);
     }
-    if (context.Result != result)
-        for (Context* caller : context.Callers)
-            Enqueue(*caller);
-    if (std::exchange(globalsChanged_, false))
-        for (Context* reader : readers_)
-            Enqueue(*reader);
+    context.IsBeingWalked = false;
+    Wake(context, result);
 }
 
-// Each copy or join of the kinds at a point costs as many steps as there are kinds. A compiled module takes a few
-// for each instruction, and code whose proof would take a thousand times as long is refused.
-void CodeVerifier::Spend(const State& state) {
-    // The budget: 2^24 steps for the whole check, and 1024 more for each instruction.
-    const uint64_t budget = (uint64_t{1} << 24) + 1024 * code_.size();
-    work_ += state.Registers.size() + state.Stack.size();
-    Require(work_ <= budget, OverBudget);
+void CodeVerifier::Spend(uint64_t steps) {
+    work_ += steps;
+    Require(work_ <= budget_, TooCostly);
 }
 
 // Where control can come from more than one place, the kinds of each way are joined.
@@ -47,19 +42,15 @@ bool CodeVerifier::IsMeeting(int64_t index) const {
 
 // Control comes to an instruction with these kinds.
 void CodeVerifier::Arrive(int32_t index, State state) {
-    Spend(state);
-    const auto [place, isNew] = states_.try_emplace(index, std::move(state));
+    Spend(1);
+    const auto [place, isNew] = meetings_.Points.try_emplace(index, std::move(state));
+    Meeting& point = place->second;
     if (!isNew) {
-        State& known = place->second;
+        State& known = point.Kinds;
         at_ = index;
-        Require(known.Stack.size() == state.Stack.size(), StackDepth);
-        bool changed = false;
-        for (const auto part : {&State::Registers, &State::Stack}) {
-            for (size_t at = 0; at < (known.*part).size(); ++at) {
-                const Kind joined = kinds_.Join((known.*part)[at], (state.*part)[at]);
-                changed |= joined != std::exchange((known.*part)[at], joined);
-            }
-        }
+        Require(entries_.Depth(known) == entries_.Depth(state), StackDepth);
+        bool changed = known.Registers.Join(state.Registers, kinds_);
+        changed |= known.Stack.Join(state.Stack, kinds_);
         if (state.Touched > known.Touched) {
             known.Touched = state.Touched;
             changed = true;
@@ -67,12 +58,14 @@ void CodeVerifier::Arrive(int32_t index, State state) {
         if (!changed)
             return;
     }
-    pending_.push_back(index);
+    if (!std::exchange(point.IsWaiting, true))
+        meetings_.Waiting.emplace(point.IsWalked, index);
 }
 
 void CodeVerifier::Walk(int32_t index, State state) {
     entries_.StartPath();
     for (;;) {
+        Spend(1);
         const int64_t next = Execute(index, state);
         if (next == Stop)
             return;

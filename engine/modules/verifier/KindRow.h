@@ -1,0 +1,110 @@
+// A row of kinds, the registers or the stack of a state, that copies share until they write to it.
+#pragma once
+
+#include "engine/modules/verifier/Kinds.h"
+
+#include <array>
+#include <span>
+#include <utility>
+
+namespace velkarn::verifier {
+
+// The kinds lie in chunks of Width, under a tree whose nodes each hold Width nodes of the level below. A copy of a row
+// shares all of them. A write copies the chunk that it changes and the nodes above it, unless no other row holds
+// them, and a join takes the other row's chunk where that is the answer. So two rows of which one came from the other
+// share all that neither has written since, and copying, writing or joining costs about as much as what differs.
+//
+// A row counts the cost of the proof into the work that it is given: a step for each kind or link that it copies, and
+// one for each pair of nodes that it compares and finds apart. Entries beyond the end of a row may still lie in its
+// chunks; nothing reads them.
+class KindRow {
+public:
+    explicit KindRow(uint64_t& work) : work_(&work) {}
+    KindRow(uint64_t& work, std::span<const Kind> kinds);
+
+    size_t size() const { return size_; }
+    Kind operator[](size_t index) const;
+    // The entry that this row alone holds from now on.
+    Kind& operator[](size_t index);
+    Kind back() const { return (*this)[size_ - 1]; }
+    Kind& back() { return (*this)[size_ - 1]; }
+    void push_back(Kind kind);
+    void resize(size_t count);
+
+    // The entries from the first on become those of the other row, which is as long.
+    void Assign(size_t first, const KindRow& other);
+    // Each entry becomes the join of its kind and that of the other row, which is as long. Whether any entry changed.
+    bool Join(const KindRow& other, const KindTable& kinds);
+
+private:
+    static constexpr size_t Bits = 4;
+    static constexpr size_t Width = size_t{1} << Bits;
+
+    // A node knows how many links hold it. A copy of one is held by none yet.
+    struct Node {
+        explicit Node(bool isBranch) : IsBranch(isBranch) {}
+        Node(const Node& other) : IsBranch(other.IsBranch) {}
+        Node& operator=(const Node&) = delete;
+        uint32_t Holders = 0;
+        const bool IsBranch;
+    };
+    // A counted hold on a node. The count need not be atomic: a check runs on one thread.
+    class Link {
+    public:
+        Link() = default;
+        template <class Made, class... From>
+        static Link Make(From&&... from) {
+            Link link;
+            link.node_ = new Made(std::forward<From>(from)...);
+            link.node_->Holders = 1;
+            return link;
+        }
+        Link(const Link& other) : node_(other.node_) {
+            if (node_)
+                ++node_->Holders;
+        }
+        Link(Link&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+        Link& operator=(Link other) noexcept {
+            std::swap(node_, other.node_);
+            return *this;
+        }
+        ~Link();
+
+        explicit operator bool() const { return node_ != nullptr; }
+        bool operator==(const Link& other) const { return node_ == other.node_; }
+        Node& operator*() const { return *node_; }
+        const Node* get() const { return node_; }
+        bool IsOnlyHold() const { return node_->Holders == 1; }
+
+    private:
+        Node* node_ = nullptr;
+    };
+    struct Chunk : Node {
+        Chunk() : Node(false) {}
+        std::array<Kind, Width> Kinds{};
+    };
+    struct Branch : Node {
+        Branch() : Node(true) {}
+        std::array<Link, Width> Below;
+    };
+
+    // How many entries a node of this level covers, a chunk being level 0.
+    static size_t Span(int level) { return size_t{1} << (Bits * (level + 1)); }
+    static size_t Slot(size_t index, int level) { return (index >> (Bits * level)) & (Width - 1); }
+    static Chunk& AsChunk(Node& node) { return static_cast<Chunk&>(node); }
+    static const Chunk& AsChunk(const Node& node) { return static_cast<const Chunk&>(node); }
+    static Branch& AsBranch(Node& node) { return static_cast<Branch&>(node); }
+    static const Branch& AsBranch(const Node& node) { return static_cast<const Branch&>(node); }
+
+    // Makes the node this row's alone, by copying it if another row holds it too. Its parent must be this row's.
+    void Own(Link& node, int level);
+    void AssignNode(Link& mine, const Link& theirs, int level, size_t start, size_t first);
+    bool JoinNode(Link& mine, const Link& theirs, int level, size_t start, const KindTable& kinds);
+
+    uint64_t* work_;
+    size_t size_ = 0;
+    int height_ = 0; // the level of the root, the least at which the entries fit
+    Link root_;
+};
+
+} // namespace velkarn::verifier
