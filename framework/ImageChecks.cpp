@@ -295,13 +295,15 @@ private:
         return file_.Ok() && Hierarchy(hierarchy);
     }
 
+    // The decoder draws a channel's levels as it draws a layer's, whenever it takes the channel to be visible, which it
+    // does by memory that it never set unless the channel says so; so every channel's levels must be sound.
     bool Channel(std::uint32_t offset) {
         file_.Seek(offset);
         file_.Skip(8);
         if (!Name() || !Properties())
             return false;
-        file_.BE(4);
-        return file_.Ok();
+        const std::uint32_t hierarchy = file_.BE(4);
+        return file_.Ok() && Hierarchy(hierarchy);
     }
 
     bool Hierarchy(std::uint32_t offset) {
@@ -320,8 +322,9 @@ private:
     // Each level is drawn into a surface of the image's size, a tile of at most 64 x 64 at a time.
     bool Level(std::uint32_t offset, std::uint32_t bytesPerPixel) {
         file_.Seek(offset);
+        // The decoder takes its first tile before it asks whether the level has any, so an empty one is refused.
         const std::uint32_t width = file_.BE(4), height = file_.BE(4);
-        if (width > width_ || height > height_)
+        if (width < 1 || height < 1 || width > width_ || height > height_)
             return false;
         const std::vector<std::uint32_t> tiles = Offsets();
         std::uint32_t x = 0, y = 0;
