@@ -1,19 +1,18 @@
 // Keeps LeakSanitizer's reports to our own leaks. Only sanitized programs contain this file.
 
-// Xlib never frees its locale and input-method tables. SDL_image's XCF and WebP decoders, and SDL_mixer's decoder
-// of FLAC sounds and its loader of MIDI files, each keep a little of what they allocate, from every file and not only
-// from damaged ones. From some damaged sounds, the VOC and AIFF decoders keep what they read, and SDL keeps the
-// samples of an MS ADPCM file that it cannot decode. The image library is named whole, since a stack that is unwound by
-// frame pointers ends at its first frame in it; it makes its surfaces through SDL's own functions, so a lost image
-// still shows.
+// What the libraries never free, from every file or from damaged ones, by the function that allocates it. A stack
+// that is unwound by frame pointers can end inside a library before it reaches that function, so the sound fuzzers
+// unwind without them. The image library is named whole for the same reason; it makes its surfaces through SDL's own
+// functions, so a lost image still shows.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libX11.so\n"
-           "leak:libSDL_image-1.2.so\n"
-           "leak:Mix_LoadFLAC_RW\n"
-           "leak:Mix_LoadVOC_RW\n"
-           "leak:Mix_LoadAIFF_RW\n"
-           "leak:SDL_LoadWAV_RW\n"
-           "leak:fluidsynth_loadsong_RW\n";
+    return "leak:libX11.so\n"              // Xlib's locale and input-method tables
+           "leak:libSDL_image-1.2.so\n"    // tables of the XCF and WebP decoders
+           "leak:Mix_LoadFLAC_RW\n"        // a little of every FLAC sound
+           "leak:fluidsynth_loadsong_RW\n" // a copy of every MIDI file
+           "leak:Mix_LoadVOC_RW\n"         // the samples of a damaged VOC sound
+           "leak:Mix_LoadAIFF_RW\n"        // what it read of a damaged AIFF sound
+           "leak:SDL_LoadWAV_RW\n"         // the samples of an MS ADPCM sound that cannot be decoded
+           "leak:SDL_AllocRW\n";           // the stream of a damaged AIFF sound, which the mixer is to close
 }
 
 extern "C" const char* __lsan_default_options() {
