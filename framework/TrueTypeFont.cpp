@@ -131,26 +131,28 @@ Surface TsvTrueTypeFont::Render(const std::u16string& line, TsvQuality quality) 
         LogError("A line of text is wider than " + std::to_string(MaxSurfaceWidth) + " pixels and is not drawn");
         return nullptr;
     }
+    const auto render = [&] {
+        const auto draw = quality == TsvQuality::Solid ? TTF_RenderUNICODE_Solid : TTF_RenderUNICODE_Blended;
+        return Surface(draw(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
+    };
     const bool kerned = TTF_GetFontKerning(font_.get());
-    const bool unkerned = !StaysInside(line, kerned); // Then drawn without kerning, where that is safe.
-    if (unkerned && !(kerned && StaysInside(line, false))) {
+    if (StaysInside(line, kerned))
+        return render();
+    // Drawn without kerning, where that keeps it inside.
+    TTF_SetFontKerning(font_.get(), false);
+    const bool inside = kerned && StaysInside(line, false);
+    Surface surface = inside ? render() : nullptr;
+    TTF_SetFontKerning(font_.get(), kerned);
+    if (!inside)
         LogError("A line of text would reach to the left of its beginning and is not drawn");
-        return nullptr;
-    }
-    const auto render = quality == TsvQuality::Solid ? TTF_RenderUNICODE_Solid : TTF_RenderUNICODE_Blended;
-    if (unkerned)
-        TTF_SetFontKerning(font_.get(), false);
-    Surface surface(render(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
-    if (unkerned)
-        TTF_SetFontKerning(font_.get(), true);
     return surface;
 }
 
 // SDL_ttf puts each glyph where the advances and kerning of those before it take the pen, and moves the whole line
 // right only for a first glyph that reaches left of the pen. A later glyph that reaches further left is written into
 // the row above, which is harmless below the first row but comes before the line's picture in it. SDL_ttf measures
-// glyphs as it draws them, but gives no kerning, so that is taken at its strongest. Byte-order marks are not drawn;
-// the swapped one swaps the characters after it.
+// glyphs and lines as it draws them, but gives no kerning, so that is taken at its strongest when the font kerns.
+// Byte-order marks are not drawn; the swapped one swaps the characters after it.
 bool TsvTrueTypeFont::StaysInside(const std::u16string& line, bool kerned) const {
     const std::int64_t kerning =
         kerned && facts_.StrongestKerning > 0
