@@ -18,6 +18,8 @@ namespace {
 // A single letter of this size fills a screen. Far larger ones take gigabytes.
 constexpr int MaxPointSize = 2048;
 constexpr std::int64_t MaxLines = 1025;
+// The glyphs of good fonts are at most two or three ems across.
+constexpr int GlyphEms = 4;
 
 // The characters as SDL_ttf takes them, with a zero at the end.
 std::vector<Uint16> Terminated(const std::u16string& text) {
@@ -32,6 +34,19 @@ std::vector<std::u16string> SplitLines(const std::u16string& text, bool trim) {
         else
             marked += character;
     return Split(marked, u'\r', trim, false);
+}
+
+// The characters of a line that SDL_ttf draws: byte-order marks are not drawn, and the swapped one swaps those after
+// it.
+std::u16string DrawnCharacters(const std::u16string& line) {
+    std::u16string drawn;
+    bool swapped = false;
+    for (const char16_t character : line)
+        if (character == 0xFEFF || character == 0xFFFE)
+            swapped = character == 0xFFFE;
+        else
+            drawn += swapped ? static_cast<char16_t>(character << 8 | character >> 8) : character;
+    return drawn;
 }
 
 // Where a line begins that leaves `room` pixels of the window's width free.
@@ -131,26 +146,44 @@ Surface TsvTrueTypeFont::Render(const std::u16string& line, TsvQuality quality) 
         LogError("A line of text is wider than " + std::to_string(MaxSurfaceWidth) + " pixels and is not drawn");
         return nullptr;
     }
-    const bool kerned = TTF_GetFontKerning(font_.get());
-    const bool unkerned = !StaysInside(line, kerned); // Then drawn without kerning, where that is safe.
-    if (unkerned && !(kerned && StaysInside(line, false))) {
-        LogError("A line of text would reach to the left of its beginning and is not drawn");
+    const auto render = [&] {
+        const auto draw = quality == TsvQuality::Solid ? TTF_RenderUNICODE_Solid : TTF_RenderUNICODE_Blended;
+        return Surface(draw(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
+    };
+    if (!GlyphsAreSmall(line)) {
+        LogError("A glyph is more than " + std::to_string(GlyphEms) + " ems across, so a line of text is not drawn");
         return nullptr;
     }
-    const auto render = quality == TsvQuality::Solid ? TTF_RenderUNICODE_Solid : TTF_RenderUNICODE_Blended;
-    if (unkerned)
-        TTF_SetFontKerning(font_.get(), false);
-    Surface surface(render(font_.get(), Terminated(line).data(), ToSDLColor(Color.R | Color.G << 8 | Color.B << 16)));
-    if (unkerned)
-        TTF_SetFontKerning(font_.get(), true);
+    const bool kerned = TTF_GetFontKerning(font_.get());
+    if (StaysInside(line, kerned))
+        return render();
+    // Drawn without kerning, where that keeps it inside.
+    TTF_SetFontKerning(font_.get(), false);
+    const bool inside = kerned && StaysInside(line, false);
+    Surface surface = inside ? render() : nullptr;
+    TTF_SetFontKerning(font_.get(), kerned);
+    if (!inside)
+        LogError("A line of text would reach to the left of its beginning and is not drawn");
     return surface;
+}
+
+// SDL_ttf keeps the picture of each glyph that it draws, as large as the glyph is. Damaged outlines or hinting can
+// make one many ems across, and a few such would take gigabytes. SDL_ttf measures glyphs as it draws them.
+bool TsvTrueTypeFont::GlyphsAreSmall(const std::u16string& line) const {
+    const std::int64_t limit = std::int64_t{GlyphEms} * points_ + 2;
+    for (const char16_t character : DrawnCharacters(line)) {
+        int minX, maxX, minY, maxY, advance;
+        if (TTF_GlyphMetrics(font_.get(), character, &minX, &maxX, &minY, &maxY, &advance) == 0 &&
+            (std::int64_t{maxX} - minX > limit || std::int64_t{maxY} - minY > limit))
+            return false;
+    }
+    return true;
 }
 
 // SDL_ttf puts each glyph where the advances and kerning of those before it take the pen, and moves the whole line
 // right only for a first glyph that reaches left of the pen. A later glyph that reaches further left is written into
 // the row above, which is harmless below the first row but comes before the line's picture in it. SDL_ttf measures
-// glyphs as it draws them, but gives no kerning, so that is taken at its strongest. Byte-order marks are not drawn;
-// the swapped one swaps the characters after it.
+// glyphs and lines as it draws them, but gives no kerning, so that is taken at its strongest when the font kerns.
 bool TsvTrueTypeFont::StaysInside(const std::u16string& line, bool kerned) const {
     const std::int64_t kerning =
         kerned && facts_.StrongestKerning > 0
@@ -158,14 +191,8 @@ bool TsvTrueTypeFont::StaysInside(const std::u16string& line, bool kerned) const
             : 0;
     const std::int64_t rowLength = Measure(line).X, ascent = TTF_FontAscent(font_.get());
     std::int64_t pen = 0, shift = 0;
-    bool first = true, swapped = false;
-    for (char16_t character : line) {
-        if (character == 0xFEFF || character == 0xFFFE) {
-            swapped = character == 0xFFFE;
-            continue;
-        }
-        if (swapped)
-            character = static_cast<char16_t>(character << 8 | character >> 8);
+    bool first = true;
+    for (const char16_t character : DrawnCharacters(line)) {
         int minX, maxX, minY, maxY, advance;
         if (TTF_GlyphMetrics(font_.get(), character, &minX, &maxX, &minY, &maxY, &advance) != 0)
             return true; // Nor can SDL_ttf draw the glyph, so it draws nothing.

@@ -41,6 +41,7 @@ public:
 private:
     TsvPoint Measure(const std::u16string& line) const;
     Surface Render(const std::u16string& line, TsvQuality quality) const;
+    bool GlyphsAreSmall(const std::u16string& line) const;
     bool StaysInside(const std::u16string& line, bool kerned) const;
 
     Font font_;

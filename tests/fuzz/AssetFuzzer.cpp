@@ -98,11 +98,12 @@ public:
         ActiveWindow()->EndScene();
     }
 
-    // Until the mixer has mixed a whole buffer after this call. A decoder that hangs holds it up for ever, which
-    // the fuzzer's time limit turns into a finding.
+    // Until the mixer has mixed a buffer with what was last started. Starting waits for a mix that is under way, so
+    // any that ends after this call began after the start. A decoder that hangs holds it up for ever, which the
+    // fuzzer's time limit turns into a finding.
     static void AwaitMix() {
         const unsigned before = mixes;
-        while (mixes < before + 2)
+        while (mixes == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

@@ -61,6 +61,13 @@ const Damage Damages[] = {
      "The font's table 'hmtx' lies outside the file"},
     {"an unknown format of glyph offsets", [](FontBytes& font) { font.Put(font.Table("head") + 50, 2, 7); },
      "The font's table 'head' names no format of 'loca'"},
+    // SDL_ttf asked for a picture of a negative height, and SDL read uninitialised memory when it could not be had.
+    {"a line upside down",
+     [](FontBytes& font) {
+         font.Put(font.Table("hhea") + 4, 2, -500);
+         font.Put(font.Table("hhea") + 6, 2, 1500);
+     },
+     "The font's line, from 1500 to -500 units, is out of shape"},
     {"a glyph past its table", [](FontBytes& font) { font.Put(font.Table("loca") + 2 * 100, 2, 0xFFFF); },
      "The font's glyph 49 lies outside its table 'glyf'"},
 };
