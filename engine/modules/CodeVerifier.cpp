@@ -19,6 +19,7 @@ const char* NameOf(TVelkarnProofRule rule) {
     case NoSuchSymbol: return "no such symbol";
     case ReadOnly: return "read-only";
     case BlockLeaves: return "block leaves";
+    case HostControl: return "host control";
     case ListShape: return "list shape";
     case NoSuchMember: return "no such member";
     case HostRoutine: return "host routine";

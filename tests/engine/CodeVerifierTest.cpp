@@ -164,7 +164,7 @@ TEST_F(Verifier, AcceptsElementsFlagsAndHostControlOfTheKindsThatTheyNeed) {
          Instr_STR(B),
          Refused(WrongKind, 3)},
         {"host control of an object",
-         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_RET()},
+         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_POP_S(1), Instr_RET()},
          0,
          Instr_INT(1, A),
          Refused(WrongKind, 1)},
@@ -174,6 +174,24 @@ TEST_F(Verifier, AcceptsElementsFlagsAndHostControlOfTheKindsThatTheyNeed) {
         body[at] = instead;
         EXPECT_EQ(CheckFunction(body), why) << what;
     }
+}
+
+// The count never frees an object under host control, so one that the host is not given at once lives on for ever.
+TEST_F(Verifier, RefusesHostControlOfAnObjectThatTheHostIsNotGiven) {
+    const struct {
+        const char* What;
+        TVelkarnInstructionArray Body;
+        int32_t At;
+    } cases[] = {
+        {"kept in its register", {Instr_XPGET(&root, A), Instr_XCT(A), Instr_CLR(A), Instr_RET()}, 1},
+        {"another register pushed", {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(B), Instr_RET()}, 1},
+        {"stored into a field that the host does not keep",
+         {Instr_XPGET(&root, A), Instr_XPGET(&root, B), Instr_XCT(A), Instr_XFSET(0, B, A), Instr_RET()},
+         2},
+    };
+    for (const auto& [what, body, at] : cases)
+        EXPECT_EQ(CheckFunction(body), Refused(HostControl, at)) << what;
+    EXPECT_EQ(Check({Instr_XPGET(&root, A), Instr_XCT(A)}), Refused(HostControl, 1)) << "at the end of the code";
 }
 
 TEST_F(Verifier, RefusesOperandsOutsideTheStack) {

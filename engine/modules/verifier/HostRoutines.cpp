@@ -66,6 +66,26 @@ Kind CodeVerifier::FieldKind(int64_t field, Kind object) {
     return kinds_.Of(info->TypeSpec);
 }
 
+// The count never frees an object under host control, so the object must go to the host at once: onto the stack or
+// into a list for the call that takes it, or into a field that the host keeps. Nothing would free one left anywhere
+// else.
+bool CodeVerifier::HandsToHost(int32_t at, const State& state) const {
+    const TVelkarnRegister object = code_[at].Register(0);
+    if (size_t(at) + 1 >= code_.size())
+        return false;
+    const TVelkarnInstruction& next = code_[at + 1];
+    switch (next.Code()) {
+    case tiMOVER_ST:
+    case tiVAT_X: return next.Register(0) == object;
+    case tiXFSET: {
+        const Kind owner = state.Registers[next.Register(1)];
+        return next.Register(2) == object && IsObject(owner) &&
+               (owner == kNothing || kinds_.TypeOf(owner)->FieldNeedsHostControl(next.Operand<int64_t>(0)));
+    }
+    default: return false;
+    }
+}
+
 Kind CodeVerifier::ElementKind(Kind object, Kind index) {
     Require(IsObject(object), WrongKind);
     if (object == kNothing || index == kNothing)

@@ -183,7 +183,10 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiXFSET: need(2, FieldKind(instruction.Operand<int64_t>(0), reg(1))); return next;
     case tiXIGET: reg(2) = ElementKind(reg(1), reg(0)); return next;
     case tiXISET: need(1, ElementKind(reg(2), reg(0))); return next;
-    case tiXCT: Require(IsObject(reg(0)), WrongKind); return next;
+    case tiXCT:
+        Require(IsObject(reg(0)), WrongKind);
+        Require(HandsToHost(at, state), HostControl);
+        return next;
 
     case tiVASTART: return push(kinds_.Block({true, -1, 0}));
     case tiVASTART_T: return push(kinds_.Block({false, -1, 0}));

@@ -126,6 +126,7 @@ private:
     void CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const;
     void AddElement(State& state, bool typed, int32_t element);
     Kind FieldKind(int64_t field, Kind object);
+    bool HandsToHost(int32_t at, const State& state) const;
     Kind ElementKind(Kind object, Kind index);
 
     // The places that an operand can name: Places.cpp.
