@@ -15,6 +15,7 @@ struct StepResources {
     std::deque<TVelkarnValue> Constants;
     std::deque<CallSite> Sites;
     std::deque<std::exception_ptr> Errors;
+    std::deque<std::vector<TVelkarnRegister>> RegisterLists;
 };
 
 struct DecoderInput {

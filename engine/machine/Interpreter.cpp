@@ -121,6 +121,7 @@ public:
         CallSite& site = *step_->On.Site;
         if (machine_.frames_.size() >= TVelkarnVirtualMachine::MaxCallDepth) [[unlikely]]
             FailStackOverflow();
+        LetGo(site.LetGo);
         const auto index = static_cast<int32_t>(end_ - machine_.stack_.Bottom());
         PushValue({});
         machine_.frames_.push_back({step_, index, site.ParameterCount, site.HasResult});
@@ -132,6 +133,7 @@ public:
 
     INLINE void CallInFrame() {
         Publish();
+        LetGo(step_->On.Site->LetGo);
         CurrentFrame().ParameterCount += step_->On.Site->ParameterCount;
         CurrentFrame().HasResult = step_->On.Site->HasResult;
         GoTo(TargetOf(*step_->On.Site));
@@ -142,6 +144,8 @@ public:
         const Step* call = frame.Call;
         const bool hasResult = frame.HasResult;
         TVelkarnValue result = hasResult ? AOrTake() : TVelkarnValue();
+        if (step_->On.LetGo) [[unlikely]]
+            LetGo(*step_->On.LetGo);
         end_ = TVelkarnStack::Drop(end_, machine_.stack_.Bottom() + frame.Index - frame.ParameterCount);
         machine_.frames_.pop_back();
         LocateFrame();
@@ -209,6 +213,13 @@ private:
             FailWithoutFrame();
         }
         return machine_.frames_.back();
+    }
+
+    // A string or an object that a function is done with goes where a function ends or another begins, so that the
+    // next one finds its registers owning nothing.
+    INLINE void LetGo(const std::vector<TVelkarnRegister>& numbers) const {
+        for (const TVelkarnRegister number : numbers)
+            machine_.registers_[number].Release();
     }
 
     INLINE void Drop(int32_t count) { end_ = TVelkarnStack::Drop(end_, end_ - count); }

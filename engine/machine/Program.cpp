@@ -1,5 +1,6 @@
 #include "engine/machine/Program.h"
 
+#include "engine/machine/RegisterOwnership.h"
 #include "engine/machine/StackDepths.h"
 #include "engine/machine/StepFolding.h"
 #include "engine/modules/UnfinishedGlobals.h"
@@ -16,7 +17,8 @@ TVelkarnProgram::TVelkarnProgram(std::span<const TVelkarnModule* const> modules,
         units_.push_back({*module, TVelkarnLiveness(module->Instructions.Records())});
     for (Unit& unit : units_)
         CollectEntries(unit);
-    folds_ = folding == TVelkarnFolding::On && std::ranges::all_of(units_, KeepsRegistersWithinFunctions);
+    registersStayInFunctions_ = std::ranges::all_of(units_, KeepsRegistersWithinFunctions);
+    folds_ = folding == TVelkarnFolding::On && registersStayInFunctions_;
     callsKeepTheirFrames_ = std::ranges::none_of(units_, [](const Unit& unit) {
         return std::ranges::any_of(unit.Module.Instructions.Records(), [](const TVelkarnInstruction& instruction) {
             return instruction.Code() == tiCALL_D;
@@ -40,8 +42,9 @@ void TVelkarnProgram::CollectEntries(Unit& unit) {
     }
 }
 
-// Folding looks at one function at a time. That is right for all compiled code; code that was put together by hand
-// may hand registers into a call or out of it, and runs as it is.
+// Folding looks at one function at a time, and calls and returns let go of what the registers of a function hold once
+// it is done with them. That is right for all compiled code; code that was put together by hand may hand registers
+// into a call or out of it, and runs as it is.
 bool TVelkarnProgram::KeepsRegistersWithinFunctions(const Unit& unit) {
     const auto code = unit.Module.Instructions.Records();
     for (size_t index = 0; index < code.size(); ++index)
@@ -74,17 +77,36 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
         if (step.Does == Action::Call)
             if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
                 step.On.Site->Unfinished = found->second;
-    if (folds_) {
-        const std::vector<int32_t> depths =
-            StackDepths(unit.Module.Instructions.Records(), unit.Entries, callsKeepTheirFrames_);
-        FoldSteps(unit.List, {unit.Entries, depths, globalBases_.empty() ? 0 : globalBases_.back()},
-                  resources_.Constants);
+    if (registersStayInFunctions_) {
+        const TVelkarnRegisterOwnership ownership(unit.List, unit.Liveness, resources_.Constants);
+        LetGoOfRegisters(unit.List, ownership);
+        if (folds_) {
+            const std::vector<int32_t> depths =
+                StackDepths(unit.Module.Instructions.Records(), unit.Entries, callsKeepTheirFrames_);
+            FoldSteps(unit.List, {unit.Entries, depths, globalBases_.empty() ? 0 : globalBases_.back(), &ownership},
+                      resources_.Constants);
+        }
     }
     for (Step& step : unit.List.Steps) {
         step.Handler = HandlerOf(step.Does, step.Reuses);
         LocateOperands(step);
         if (HasTarget(step.Does))
             step.On.Target = &unit.List.Steps[step.Number];
+    }
+}
+
+// Folded or not, the same registers are let go of at the same steps.
+void TVelkarnProgram::LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership) {
+    for (Step& step : list.Steps) {
+        if (step.Does == Action::Call) {
+            step.On.Site->LetGo = ownership.DeadAt(step.Origin);
+        } else if (step.Does == Action::CallInFrame) {
+            step.On.Site->LetGo = ownership.OwningBefore(step.Origin);
+        } else if (step.Does == Action::Return) {
+            std::vector<TVelkarnRegister> owning = ownership.OwningBefore(step.Origin);
+            if (!owning.empty())
+                step.On.LetGo = &resources_.RegisterLists.emplace_back(std::move(owning));
+        }
     }
 }
 

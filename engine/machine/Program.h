@@ -5,7 +5,9 @@
 
 namespace velkarn {
 
-// Folding changes no result, though a dead register may keep its object for longer. It can be left out to test that.
+class TVelkarnRegisterOwnership;
+
+// Folding changes no result, nor when a string or an object is let go of. It can be left out to test that.
 enum class TVelkarnFolding { Off, On };
 
 class TVelkarnProgram {
@@ -41,11 +43,13 @@ private:
     void CollectEntries(Unit& unit);
     void DecodeUnit(Unit& unit);
     static bool KeepsRegistersWithinFunctions(const Unit& unit);
+    void LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership);
 
     const TVelkarnIntList& globalBases_;
     TVelkarnArgumentBlockType blockType_;
     StepResources resources_;
     std::vector<Unit> units_;
+    bool registersStayInFunctions_; // of every module
     bool folds_;
     bool callsKeepTheirFrames_; // No function changes the frame that its call made.
     TVelkarnValue* registers_ = nullptr;

@@ -58,9 +58,10 @@ namespace velkarn {
     X(BranchOnFlags)    /* the same if the Condition holds for the flags A, or for A and B */                          \
     X(BranchOnInts)                                                                                                    \
     X(BranchOnFloats)                                                                                                  \
-    X(Call)             /* call the Site's function; its result goes to R, or onto the stack if there is no R */       \
-    X(CallInFrame)      /* go on with the Site's function in the current frame */                                      \
-    X(Return)           /* return, with A or take if the function has a result */                                      \
+    X(Call)             /* let go of the Site's LetGo registers and call its function; its result goes to R, or */     \
+                        /* onto the stack if there is no R */                                                          \
+    X(CallInFrame)      /* let go of the Site's LetGo registers, and go on with its function in this frame */          \
+    X(Return)           /* return, with A or take if the function has a result, and let go of the LetGo registers */   \
     X(CallHost)         /* call the Callable, drop Number entries, and pop into R if any */                            \
     X(CallMethod)       /* the same on the object A */                                                                 \
     X(GetProperty)      /* R = the Property */                                                                         \
@@ -94,6 +95,51 @@ constexpr bool ComputesNumber(Action action) {
 
 constexpr bool CanUseFreshNumber(Action action) {
     return action >= Action::IntToFloat && action <= Action::BranchOnFloats && action != Action::Jump;
+}
+
+// What a step leaves in its result, or reads an operand as. A number owns nothing, so a register that is read as one
+// holds nothing that owns.
+enum class Number : uint8_t { None, Int, Float };
+
+constexpr Number Gives(Action action) {
+    switch (action) {
+    case Action::IntToFloat:
+    case Action::NegateFloat:
+    case Action::AddFloat:
+    case Action::SubtractFloat:
+    case Action::MultiplyFloat:
+    case Action::DivideFloat: return Number::Float;
+    default: return ComputesNumber(action) ? Number::Int : Number::None;
+    }
+}
+
+constexpr Number Reads(Action action, Fresh operand) {
+    const bool a = operand == Fresh::A;
+    switch (action) {
+    case Action::IntToFloat:
+    case Action::NegateInt:
+    case Action::Not:
+    case Action::BoolNot:
+    case Action::TestFlags:
+    case Action::BranchOnFlags: return a ? Number::Int : Number::None;
+    case Action::NegateFloat: return a ? Number::Float : Number::None;
+    case Action::CompareIntFloat: return a ? Number::Int : Number::Float;
+    case Action::CompareFloatInt: return a ? Number::Float : Number::Int;
+    case Action::AddFloat:
+    case Action::SubtractFloat:
+    case Action::MultiplyFloat:
+    case Action::DivideFloat:
+    case Action::CompareFloats:
+    case Action::TestFloats:
+    case Action::BranchOnFloats: return Number::Float;
+    default: return CanUseFreshNumber(action) && action != Action::CompareStrings ? Number::Int : Number::None;
+    }
+}
+
+// Whether control can go on to the next step.
+constexpr bool FallsThrough(Action action) {
+    return action != Action::Jump && action != Action::Return && action != Action::Halt && action != Action::Fault &&
+           action != Action::CallInFrame;
 }
 
 // The interpreter has a handler for each action with each of the three.
@@ -144,6 +190,7 @@ struct CallSite {
     int32_t ParameterCount = 0;
     bool HasResult = false;
     std::vector<TVelkarnRegister> SavedRegisters{};
+    std::vector<TVelkarnRegister> LetGo{}; // Registers that may own what the caller is done with, emptied first.
     // For a call in a module's initialisation code: how many entries under its frame are no finished globals.
     int32_t Unfinished = ParameterCount;
     const Step* Target = nullptr; // looked up by the first call
@@ -166,6 +213,7 @@ struct Step {
     union {
         const Step* Target;
         CallSite* Site;
+        const std::vector<TVelkarnRegister>* LetGo; // of a Return, if it lets go of some registers: which ones
         const std::exception_ptr* Error;
         const TVelkarnHostObjectType* HostType;
         const TVelkarnHostCallableBase* Callable;

@@ -31,17 +31,20 @@ bool CanDeliverResult(const Step& step) {
 // Takes the steps of one block after another. Control enters a block only at its top and leaves only at its end.
 class Folder {
 public:
-    Folder(std::vector<Step>& output, const FoldingFacts& facts, std::deque<TVelkarnValue>& constants)
-        : output_(output), facts_(facts), constants_(constants) {}
+    Folder(std::span<const Step> input, const std::vector<bool>& startsBlock, std::vector<Step>& output,
+           const FoldingFacts& facts, std::deque<TVelkarnValue>& constants)
+        : input_(input), startsBlock_(startsBlock), output_(output), facts_(facts), constants_(constants) {}
 
     void StartBlock() {
         blockStart_ = output_.size();
         emptied_.reset();
     }
 
-    void Add(Step step) {
+    void Add(size_t index) {
+        index_ = index;
+        Step step = input_[index];
         // clr r  goes where r has given up what it held in this block, or a fold has left out what would have
-        // written it, and nothing reads r before it is written again. At most r lets go of something later.
+        // written it, and nothing reads r before it is written again. Either way r holds nothing that owns.
         if (step.Does == Clear && emptied_[step.R.Index] && step.IsLastUseOfR)
             return;
         if (step.Does == Return)
@@ -59,6 +62,7 @@ public:
             emptied_[step.R.Index] = false;
         if (!RedirectResult(step))
             output_.push_back(step);
+        lastWrite_ = step.Origin;
     }
 
 private:
@@ -81,11 +85,30 @@ private:
         }
     }
 
+    bool MayOwnBefore(int32_t instruction, Operand operand) const {
+        return facts_.Ownership->MayOwnBefore(instruction, static_cast<TVelkarnRegister>(operand.Index));
+    }
+
+    // Whether the steps after this one write the register before anything can change the source, in this block: the
+    // copy of the source that the register would hold till then keeps nothing alive that the source does not.
+    bool LetsGoBeforeChange(Operand copy, Operand source) const {
+        const size_t end = std::min(input_.size(), index_ + 1 + Reach);
+        for (size_t next = index_ + 1; next < end && !startsBlock_[next]; ++next) {
+            const Step& step = input_[next];
+            if (Disturbs(step, source) || !FallsThrough(step.Does) || HasTarget(step.Does))
+                return false;
+            if (step.R == copy)
+                return true;
+        }
+        return false;
+    }
+
     // r = x; ...; op r  becomes  ...; op x, where r is not read after op, x exists at the load, and nothing in
     // between can change x: no call, no write into x or into another area of the stack, no step that drops entries.
     // A load from an entry that counts from the top is not moved, since another top is counted from at op.
+    // The load would have let go of what r held, so r may hold nothing that owns; and the copy of x that r would keep
+    // must own nothing, or go with op, or be let go of before x can change.
     void ForwardLoad(Step& step, const Operand loaded) {
-        constexpr size_t Reach = 32; // keeps folding linear
         const auto first = output_.end() - std::min(output_.size() - blockStart_, Reach);
         auto load = output_.end();
         do {
@@ -99,8 +122,19 @@ private:
         const bool isChecked = source.In == Area::Bottom && load != output_.begin() + blockStart_ &&
                                load[-1].Does == CheckGlobal && load[-1].Number == source.Index;
         if (load->R != loaded || load->Does != Load || load->Takes || !(isChecked || IsThere(source, DepthAt(*load))) ||
-            std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }))
+            std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }) ||
+            MayOwnBefore(load->Origin, loaded))
             return;
+        const auto readAsNumber = [&](Operand operand, Fresh which) {
+            return operand != loaded || Reads(step.Does, which) != Number::None;
+        };
+        const bool copyGoes = (readAsNumber(step.A, Fresh::A) && readAsNumber(step.B, Fresh::B)) ||
+                              (step.Takes && step.A == loaded) || step.R == loaded ||
+                              LetsGoBeforeChange(loaded, source);
+        if (!copyGoes)
+            return;
+        if (load + 1 == output_.end())
+            lastWrite_ = UnknownWrite;
         output_.erase(load);
         emptied_[loaded.Index] = true;
         if (step.A == loaded) {
@@ -118,7 +152,8 @@ private:
     // that the result would have taken, and the call must give back what its count says.
     // r = op; x = r  becomes  x = op, where r is not read afterwards, x exists, and op writes the whole of its
     // result after it has read its operands, which a clear does not. A string that is growing in its register stays
-    // there, rather than being copied for its last piece.
+    // there, rather than being copied for its last piece. As with a load, r may hold nothing that owns before op, and
+    // the copy that r would keep must own nothing, go with the load or be let go of before x can change.
     bool RedirectResult(const Step& step) {
         Step* producer = Previous();
         if (!producer)
@@ -127,9 +162,11 @@ private:
         const bool popsResult =
             step.Does == PopInto && producer->R.In == Area::None && CanDeliverResult(*producer) &&
             (producer->Does != Call || (depth != UnknownDepth && depth >= 1 && IsThere(step.R, depth - 1)));
-        const bool storesResult = step.Does == Load && step.IsLastUseOfA && producer->R == step.A &&
-                                  producer->Does != Clear &&
-                                  !(producer->Does == Concatenate && producer->A == step.A) && IsThere(step.R, depth);
+        const bool storesResult =
+            step.Does == Load && step.IsLastUseOfA && producer->R == step.A && producer->Does != Clear &&
+            !(producer->Does == Concatenate && producer->A == step.A) && IsThere(step.R, depth) &&
+            lastWrite_ != UnknownWrite && !MayOwnBefore(lastWrite_, step.A) &&
+            (step.Takes || Gives(producer->Does) != Number::None || LetsGoBeforeChange(step.A, step.R));
         if (popsResult || storesResult)
             producer->R = step.R;
         return popsResult || storesResult;
@@ -143,10 +180,11 @@ private:
         if (depth == UnknownDepth)
             return;
         if (PreviousIs(Push) && depth == 1) {
-            const int32_t origin = step.Origin;
+            const Step ret = step;
             step = *Previous();
             step.Does = Return;
-            step.Origin = origin;
+            step.Origin = ret.Origin;
+            step.On = ret.On;
             output_.pop_back();
             if (!IsThere(step.A, 0))
                 return;
@@ -185,9 +223,16 @@ private:
         output_.pop_back();
     }
 
+    static constexpr size_t Reach = 32; // keeps folding linear
+    static constexpr int32_t UnknownWrite = -1;
+
+    std::span<const Step> input_;
+    const std::vector<bool>& startsBlock_;
     std::vector<Step>& output_;
     const FoldingFacts& facts_;
     std::deque<TVelkarnValue>& constants_;
+    size_t index_ = 0;      // of the step in the input
+    int32_t lastWrite_ = 0; // the instruction that writes the result of the last step, unfolded
     size_t blockStart_ = 0;
     std::bitset<FlagsRegister + 1> emptied_; // registers that a Clear would find nothing of this block's in
 };
@@ -207,45 +252,6 @@ void TestAtLoopEnds(std::vector<Step>& steps) {
             test.Number = top + 1;
             steps[index] = test;
         }
-    }
-}
-
-enum class Number : uint8_t { None, Int, Float };
-
-// What the action leaves in its result.
-Number Gives(Action action) {
-    switch (action) {
-    case IntToFloat:
-    case NegateFloat:
-    case AddFloat:
-    case SubtractFloat:
-    case MultiplyFloat:
-    case DivideFloat: return Number::Float;
-    default: return ComputesNumber(action) ? Number::Int : Number::None;
-    }
-}
-
-// What the action reads its operand as.
-Number Reads(Action action, Fresh operand) {
-    const bool a = operand == Fresh::A;
-    switch (action) {
-    case IntToFloat:
-    case NegateInt:
-    case Not:
-    case BoolNot:
-    case TestFlags:
-    case BranchOnFlags: return a ? Number::Int : Number::None;
-    case NegateFloat: return a ? Number::Float : Number::None;
-    case CompareIntFloat: return a ? Number::Int : Number::Float;
-    case CompareFloatInt: return a ? Number::Float : Number::Int;
-    case AddFloat:
-    case SubtractFloat:
-    case MultiplyFloat:
-    case DivideFloat:
-    case CompareFloats:
-    case TestFloats:
-    case BranchOnFloats: return Number::Float;
-    default: return CanUseFreshNumber(action) && action != CompareStrings ? Number::Int : Number::None;
     }
 }
 
@@ -286,13 +292,13 @@ void FoldSteps(StepList& list, const FoldingFacts& facts, std::deque<TVelkarnVal
     std::vector<Step> folded;
     folded.reserve(steps.size());
     std::vector<int32_t> newIndex(steps.size(), -1);
-    Folder folder(folded, facts, constants);
+    Folder folder(steps, startsBlock, folded, facts, constants);
     for (size_t index = 0; index < steps.size(); ++index) {
         if (startsBlock[index]) {
             folder.StartBlock();
             newIndex[index] = static_cast<int32_t>(folded.size());
         }
-        folder.Add(steps[index]);
+        folder.Add(index);
     }
 
     for (Step& step : folded)

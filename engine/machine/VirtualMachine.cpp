@@ -11,9 +11,9 @@ TVelkarnVirtualMachine::TVelkarnVirtualMachine(std::span<const TVelkarnModule* c
         globalBases_.push_back(stack_.Count());
         if (module->Instructions.Count() > 0)
             Execute(module->EngineIndex, 0);
+        ClearRegisters();
     }
     globalBases_.push_back(stack_.Count());
-    std::fill_n(registers_.begin(), RegisterCount, TVelkarnValue());
     // Now that every global exists, the steps that checked for it can go.
     program_.Forget();
 }
@@ -74,6 +74,11 @@ void TVelkarnVirtualMachine::Run(const Step* step) {
         const int32_t index = currentStep_->Origin;
         return EVelkarnRuntimeExecutionException(module, index, module->Instructions.GetInstruction(index), cause);
     };
+    // A run that ends inside a function, or by a fault, leaves registers that no return has let go of.
+    const ScopeExit clear([this] {
+        if (!frames_.empty() || hasFaulted_)
+            ClearRegisters();
+    });
     try {
         Interpret(step);
     } catch (const std::exception& cause) {
@@ -81,6 +86,10 @@ void TVelkarnVirtualMachine::Run(const Step* step) {
     } catch (...) {
         throw faultOf(nullptr);
     }
+}
+
+void TVelkarnVirtualMachine::ClearRegisters() {
+    std::ranges::fill(registers_, TVelkarnValue());
 }
 
 } // namespace velkarn

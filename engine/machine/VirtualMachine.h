@@ -39,6 +39,8 @@ private:
     void Run(const Step* step);
     void Interpret(const Step* first);
     void CheckGlobal(int32_t index) const;
+    // Every run starts with registers that own nothing.
+    void ClearRegisters();
 
     TVelkarnIntList globalBases_;
     TVelkarnProgram program_; // It has the type of the argument blocks, and so outlives the values below.

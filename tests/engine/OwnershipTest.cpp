@@ -80,6 +80,13 @@ TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
         // A function at 7, which gets the node as its parameter, or leaves its caller's register alone.
         {{Instr_MOVER_ST(A), Instr_JMP(8), Instr_RET(), Instr_CALL(7, A, 0, 1)}, 0},
         {{Instr_STR_S(), Instr_JMP(9), Instr_CLR(A), Instr_RET(), Instr_CALL(7, A, 0, 0), Instr_MOVER_ST(A)}, 1},
+        // A call lets go of what its caller no longer reads, though it may keep the register.
+        {{Instr_JMP(10), Instr_STR(A), Instr_INT_S(0), count, Instr_RET(), Instr_CALL(6, A, 1, 0)}, 0},
+        // Whatever the steps leave out, a write lets go of what it overwrites, and a copy holds on to what it copies.
+        {{Instr_STRL(Literal("s"), A), Instr_MOVER_ST(A)}, 0},
+        {{Instr_STRL(Literal("s"), B), Instr_ADDS(B, B, A), Instr_MOVER(A, C)}, 0},
+        {{Instr_MOVER_ST(A), Instr_MOVES(global, B), Instr_COPYR_ST(B), Instr_POP_S(2)}, 1},
+        {{Instr_COPYR(A, B), Instr_CLR(B)}, 1},
     };
     for (size_t index = 0; index < std::size(cases); ++index) {
         Code code = WithNode(cases[index].first);
@@ -88,6 +95,13 @@ TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
         // The library has a node of its own.
         EXPECT_EQ(stack.back() - '1', cases[index].second) << index << ": " << stack;
     }
+}
+
+TEST_P(Ownership, AFunctionLetsGoOfItsRegistersAsItReturns) {
+    // The variable of the loop is a register, which still holds the node at the return.
+    RunSource(R"(void first() { for (Node n = Node.new(1, "n"); n.number < 3; n.number = n.number + 1) return; }
+                 public int run() { first(); return nodes(); })");
+    EXPECT_EQ(Call("RUN"), "1");
 }
 
 TEST_P(Ownership, ATypedListHoldsItsStringsAndObjects) {
@@ -146,7 +160,7 @@ TEST_P(Ownership, ARunningGameDoesNotGrow) {
         ASSERT_EQ(Describe(game.FindPublicFunction("FRAME")->Call({MakeExtValue(node, Node::New(0, "g").Detach())})),
                   "2");
     EXPECT_EQ(Stack(), "NODE 'g'");
-    EXPECT_LT(Alive(), 10) << "three are in use, and a dead register may keep one";
+    EXPECT_EQ(Alive(), 3) << "the shared node, its next and the one given last";
 }
 
 TEST_P(Ownership, AFaultLeavesNothingBehind) {
