@@ -125,7 +125,7 @@ private:
         case tiVA_I64S: case tiVA_F32: case tiVA_F64: case tiVA_F80: case tiVA_S: case tiVA_X:
             return Emit({.Does = PackArgument, .A = Argument(0), .Number = instruction_.Code()});
         case tiVAT_F: case tiVAT_I: case tiVAT_S: case tiVAT_X:
-            return Emit({.Does = AddArgument, .A = Argument(0), .Takes = Takes(0)});
+            return Emit({.Does = AddArgument, .A = Argument(0), .Takes = Takes(0), .Number = instruction_.Code()});
         case tiVAFINISH: return;
 
         VELKARN_NOT_IMPLEMENTED(VELKARN_CASE)

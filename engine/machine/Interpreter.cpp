@@ -121,7 +121,8 @@ public:
         CallSite& site = *step_->On.Site;
         if (machine_.frames_.size() >= TVelkarnVirtualMachine::MaxCallDepth) [[unlikely]]
             FailStackOverflow();
-        LetGo(site.LetGo);
+        if (!site.LetGo.empty()) [[unlikely]]
+            LetGo(site.LetGo);
         const auto index = static_cast<int32_t>(end_ - machine_.stack_.Bottom());
         PushValue({});
         machine_.frames_.push_back({step_, index, site.ParameterCount, site.HasResult});

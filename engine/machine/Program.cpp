@@ -78,7 +78,7 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
             if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
                 step.On.Site->Unfinished = found->second;
     if (registersStayInFunctions_) {
-        const TVelkarnRegisterOwnership ownership(unit.List, unit.Liveness, resources_.Constants);
+        const TVelkarnRegisterOwnership ownership(unit.List, unit.Liveness);
         LetGoOfRegisters(unit.List, ownership);
         if (folds_) {
             const std::vector<int32_t> depths =

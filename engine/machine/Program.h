@@ -7,7 +7,8 @@ namespace velkarn {
 
 class TVelkarnRegisterOwnership;
 
-// Folding changes no result, nor when a string or an object is let go of. It can be left out to test that.
+// Folding changes no result, nor when an object is let go of, though a string may stay in a register for longer. It
+// can be left out to test that.
 enum class TVelkarnFolding { Off, On };
 
 class TVelkarnProgram {

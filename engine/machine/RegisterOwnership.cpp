@@ -1,29 +1,34 @@
 #include "engine/machine/RegisterOwnership.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velkarn {
 namespace {
 
-enum class Leaves : uint8_t { Same, Nothing, Owning };
-
-// A register that the step reads as a number holds one, before the step and after it.
-bool ReadsAsNumber(const Step& step, TVelkarnRegister number) {
+// The most that the register can hold when the step reads it.
+Holds Cap(const Step& step, TVelkarnRegister number) {
     const Operand place{Area::Registers, number};
-    return (step.A == place && Reads(step.Does, Fresh::A) != Number::None) ||
-           (step.B == place && Reads(step.Does, Fresh::B) != Number::None);
+    Holds most = Holds::Anything;
+    if (step.A == place)
+        most = HoldsAtMost(step, Fresh::A);
+    if (step.B == place)
+        most = std::min(most, HoldsAtMost(step, Fresh::B));
+    return most;
 }
 
-// What the step leaves in the register, apart from a call.
-Leaves EffectOn(const Step& step, TVelkarnRegister number, const std::deque<TVelkarnValue>& constants) {
+// What the step leaves in the register, if it writes it or takes what it holds; apart from a call.
+std::optional<Holds> Leaves(const Step& step, TVelkarnRegister number) {
     const Operand place{Area::Registers, number};
     if (step.R == place) {
-        const bool ownsNothing = step.Does == Action::Clear || Gives(step.Does) != Number::None ||
-                                 (step.Does == Action::Load && step.A.In == Area::Constants &&
-                                  !constants[step.A.Index].Owns());
-        return ownsNothing ? Leaves::Nothing : Leaves::Owning;
+        if (step.Does == Action::Clear || Gives(step.Does) != Number::None ||
+            (step.Does == Action::Load && step.A.In == Area::Constants))
+            return Holds::Nothing;
+        return step.Does == Action::Concatenate ? Holds::String : Holds::Anything;
     }
-    return (step.Takes && step.A == place) || ReadsAsNumber(step, number) ? Leaves::Nothing : Leaves::Same;
+    if (step.Takes && step.A == place)
+        return Holds::Nothing;
+    return std::nullopt;
 }
 
 void ForEachSuccessor(std::span<const Step> steps, int32_t index, auto visit) {
@@ -36,59 +41,65 @@ void ForEachSuccessor(std::span<const Step> steps, int32_t index, auto visit) {
 
 } // namespace
 
-// From every step that may leave a register owning, forward to the steps that leave it owning nothing. No step is
-// reached twice for one register, so the work is the sum of the stretches in which registers may own.
-TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness,
-                                                     const std::deque<TVelkarnValue>& constants)
+// From every step that may leave a register owning, forward until a step leaves it owning nothing. What a step finds
+// there only grows, and at most twice, so the work is bounded by twice the steps for each register that is filled.
+TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness)
     : liveness_(liveness) {
     const std::vector<Step>& steps = list.Steps;
     std::vector<std::pair<TVelkarnRegister, int32_t>> fills; // register, step
     for (int32_t index = 0; index < std::ssize(steps); ++index) {
         const Operand result = steps[index].R;
-        if (result.In == Area::Registers && EffectOn(steps[index], result.Index, constants) == Leaves::Owning)
+        if (result.In == Area::Registers && Leaves(steps[index], result.Index) != Holds::Nothing)
             fills.emplace_back(result.Index, index);
     }
     std::ranges::sort(fills);
 
-    std::vector<bool> reached(steps.size());
+    std::vector<Holds> found(steps.size(), Holds::Nothing); // before each step
     std::vector<int32_t> pending;
     std::vector<int32_t> touched;
     for (auto fill = fills.begin(); fill != fills.end();) {
         const TVelkarnRegister number = fill->first;
-        const auto reach = [&](int32_t index) {
-            if (!reached[index] && !ReadsAsNumber(steps[index], number)) {
-                reached[index] = true;
-                touched.push_back(index);
-                pending.push_back(index);
-            }
+        const auto reach = [&](Holds holds) {
+            return [&, holds](int32_t index) {
+                const Holds capped = std::min(holds, Cap(steps[index], number));
+                if (capped > found[index]) {
+                    if (found[index] == Holds::Nothing)
+                        touched.push_back(index);
+                    found[index] = capped;
+                    pending.push_back(index);
+                }
+            };
         };
         for (; fill != fills.end() && fill->first == number; ++fill)
-            ForEachSuccessor(steps, fill->second, reach);
+            ForEachSuccessor(steps, fill->second, reach(*Leaves(steps[fill->second], number)));
         while (!pending.empty()) {
-            const Step& step = steps[pending.back()];
             const int32_t index = pending.back();
             pending.pop_back();
+            const Step& step = steps[index];
             // A call keeps what is read after it, and lets go of the rest.
             const bool keeps = step.Does == Action::Call ? liveness.IsLiveAfter(step.Origin, number)
-                                                         : EffectOn(step, number, constants) == Leaves::Same;
+                                                         : !Leaves(step, number).has_value();
             if (keeps)
-                ForEachSuccessor(steps, index, reach);
+                ForEachSuccessor(steps, index, reach(found[index]));
         }
 
         // An instruction starts with its first step.
-        std::vector<bool>& row = rows_[number];
-        row.resize(list.Starts.size());
+        std::vector<bool>& owns = owns_[number];
+        std::vector<bool>& objects = objects_[number];
+        owns.resize(list.Starts.size());
+        objects.resize(list.Starts.size());
         for (const int32_t index : touched) {
-            reached[index] = false;
             const auto origin = size_t(steps[index].Origin);
-            if (origin < list.Starts.size() && list.Starts[origin] == index)
-                row[origin] = true;
+            if (origin < list.Starts.size() && list.Starts[origin] == index) {
+                owns[origin] = true;
+                objects[origin] = found[index] == Holds::Anything;
+            }
+            found[index] = Holds::Nothing;
         }
         touched.clear();
         filled_.push_back(number);
     }
 }
-
 std::vector<TVelkarnRegister> TVelkarnRegisterOwnership::DeadAt(int32_t call) const {
     std::vector<TVelkarnRegister> dead;
     for (const TVelkarnRegister number : filled_)

@@ -1,12 +1,12 @@
-// Which registers may hold a string, an object or a block when each instruction starts. Folding needs it to leave out
-// only writes that let go of nothing, and each call and return lets go of what such registers hold once the function
-// is done with them, so that the next function finds its registers owning nothing, whichever steps run.
+// What each register may hold when each instruction starts: nothing that owns, a string at most, or an object. Folding
+// needs it to leave out only writes that let go of no object, and each call and return lets go of what the registers
+// hold once the function is done with them, so that the next function finds its registers owning nothing, whichever
+// steps run.
 #pragma once
 
 #include "engine/code/Liveness.h"
 #include "engine/machine/Step.h"
 
-#include <deque>
 
 namespace velkarn {
 
@@ -14,13 +14,14 @@ class TVelkarnRegisterOwnership {
 public:
     // Of the steps of one module as decoded, unfolded. Every way in finds the registers owning nothing: the machine
     // empties them before a run and after a fault, and calls and returns let go of the ones listed here. A register
-    // that a step reads as a number holds none, which the check of compiled code proves and the compiler keeps to.
-    TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness,
-                              const std::deque<TVelkarnValue>& constants);
+    // that a step reads as a number holds one, and one that it reads as a string holds no object, which the check of
+    // compiled code proves and the compiler keeps to. A copy of a constant counts as owning nothing, since the
+    // constant keeps what it holds for as long as the program lives.
+    TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness);
 
-    bool MayOwnBefore(int32_t instruction, TVelkarnRegister number) const {
-        const std::vector<bool>& row = rows_[number];
-        return size_t(instruction) < row.size() && row[instruction];
+    bool MayOwnBefore(int32_t instruction, TVelkarnRegister number) const { return Has(owns_, instruction, number); }
+    bool MayHoldObjectBefore(int32_t instruction, TVelkarnRegister number) const {
+        return Has(objects_, instruction, number);
     }
 
     // What a call lets go of: the registers that may own and are not read after it.
@@ -29,9 +30,17 @@ public:
     std::vector<TVelkarnRegister> OwningBefore(int32_t instruction) const;
 
 private:
+    using Rows = std::array<std::vector<bool>, FlagsRegister + 1>; // by register, then by instruction
+
+    static bool Has(const Rows& rows, int32_t instruction, TVelkarnRegister number) {
+        const std::vector<bool>& row = rows[number];
+        return size_t(instruction) < row.size() && row[instruction];
+    }
+
     const TVelkarnLiveness& liveness_;
-    std::array<std::vector<bool>, FlagsRegister + 1> rows_; // by register, then by instruction
-    std::vector<TVelkarnRegister> filled_;                   // the registers that have a row
+    Rows owns_;                            // a string or an object
+    Rows objects_;                         // an object, or a value that is not known to be a string
+    std::vector<TVelkarnRegister> filled_; // the registers that have rows
 };
 
 } // namespace velkarn

@@ -136,6 +136,14 @@ constexpr Number Reads(Action action, Fresh operand) {
     }
 }
 
+// What a step finds in a register that it reads. A string holds no object.
+enum class Holds : uint8_t { Nothing, String, Anything };
+
+// Of an operand that the step reads: what the step takes it to be, which the check of compiled code proves and the
+// compiler keeps to. An element of a list is read as its instruction code, which the step keeps, says.
+struct Step;
+constexpr Holds HoldsAtMost(const Step& step, Fresh operand);
+
 // Whether control can go on to the next step.
 constexpr bool FallsThrough(Action action) {
     return action != Action::Jump && action != Action::Return && action != Action::Halt && action != Action::Fault &&
@@ -222,6 +230,22 @@ struct Step {
     } On{};
     Address AtA{}, AtB{}, AtR{}; // The program keeps them up to date when the stack moves.
 };
+
+constexpr Holds HoldsAtMost(const Step& step, Fresh operand) {
+    if (Reads(step.Does, operand) != Number::None)
+        return Holds::Nothing;
+    if (step.Does == Action::Concatenate || step.Does == Action::CompareStrings)
+        return Holds::String;
+    if ((step.Does != Action::PackArgument && step.Does != Action::AddArgument) || operand != Fresh::A)
+        return Holds::Anything;
+    switch (step.Number) {
+    case tiVA_S:
+    case tiVAT_S: return Holds::String;
+    case tiVA_X:
+    case tiVAT_X: return Holds::Anything;
+    default: return Holds::Nothing;
+    }
+}
 
 // The steps of one module. The last one is a Halt.
 struct StepList {

@@ -44,7 +44,7 @@ public:
         index_ = index;
         Step step = input_[index];
         // clr r  goes where r has given up what it held in this block, or a fold has left out what would have
-        // written it, and nothing reads r before it is written again. Either way r holds nothing that owns.
+        // written it, and nothing reads r before it is written again. Either way r holds no object.
         if (step.Does == Clear && emptied_[step.R.Index] && step.IsLastUseOfR)
             return;
         if (step.Does == Return)
@@ -85,8 +85,8 @@ private:
         }
     }
 
-    bool MayOwnBefore(int32_t instruction, Operand operand) const {
-        return facts_.Ownership->MayOwnBefore(instruction, static_cast<TVelkarnRegister>(operand.Index));
+    bool MayHoldObjectBefore(int32_t instruction, Operand operand) const {
+        return facts_.Ownership->MayHoldObjectBefore(instruction, static_cast<TVelkarnRegister>(operand.Index));
     }
 
     // Whether the steps after this one write the register before anything can change the source, in this block: the
@@ -106,8 +106,8 @@ private:
     // r = x; ...; op r  becomes  ...; op x, where r is not read after op, x exists at the load, and nothing in
     // between can change x: no call, no write into x or into another area of the stack, no step that drops entries.
     // A load from an entry that counts from the top is not moved, since another top is counted from at op.
-    // The load would have let go of what r held, so r may hold nothing that owns; and the copy of x that r would keep
-    // must own nothing, or go with op, or be let go of before x can change.
+    // The load would have let go of what r held, so r may hold no object; and the copy of x that r would keep must
+    // hold no object, or go with op, or be let go of before x can change. A string may stay in r for longer.
     void ForwardLoad(Step& step, const Operand loaded) {
         const auto first = output_.end() - std::min(output_.size() - blockStart_, Reach);
         auto load = output_.end();
@@ -123,13 +123,14 @@ private:
                                load[-1].Does == CheckGlobal && load[-1].Number == source.Index;
         if (load->R != loaded || load->Does != Load || load->Takes || !(isChecked || IsThere(source, DepthAt(*load))) ||
             std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }) ||
-            MayOwnBefore(load->Origin, loaded))
+            MayHoldObjectBefore(load->Origin, loaded))
             return;
-        const auto readAsNumber = [&](Operand operand, Fresh which) {
-            return operand != loaded || Reads(step.Does, which) != Number::None;
+        const auto holdsNoObject = [&](Operand operand, Fresh which) {
+            return operand != loaded || HoldsAtMost(step, which) != Holds::Anything;
         };
-        const bool copyGoes = (readAsNumber(step.A, Fresh::A) && readAsNumber(step.B, Fresh::B)) ||
-                              (step.Takes && step.A == loaded) || step.R == loaded ||
+        const bool copyHoldsNoObject =
+            (holdsNoObject(step.A, Fresh::A) && holdsNoObject(step.B, Fresh::B)) || source.In == Area::Constants;
+        const bool copyGoes = copyHoldsNoObject || (step.Takes && step.A == loaded) || step.R == loaded ||
                               LetsGoBeforeChange(loaded, source);
         if (!copyGoes)
             return;
@@ -152,8 +153,8 @@ private:
     // that the result would have taken, and the call must give back what its count says.
     // r = op; x = r  becomes  x = op, where r is not read afterwards, x exists, and op writes the whole of its
     // result after it has read its operands, which a clear does not. A string that is growing in its register stays
-    // there, rather than being copied for its last piece. As with a load, r may hold nothing that owns before op, and
-    // the copy that r would keep must own nothing, go with the load or be let go of before x can change.
+    // there, rather than being copied for its last piece. As with a load, r may hold no object before op, and the
+    // copy that r would keep must hold no object, go with the load or be let go of before x can change.
     bool RedirectResult(const Step& step) {
         Step* producer = Previous();
         if (!producer)
@@ -165,8 +166,9 @@ private:
         const bool storesResult =
             step.Does == Load && step.IsLastUseOfA && producer->R == step.A && producer->Does != Clear &&
             !(producer->Does == Concatenate && producer->A == step.A) && IsThere(step.R, depth) &&
-            lastWrite_ != UnknownWrite && !MayOwnBefore(lastWrite_, step.A) &&
-            (step.Takes || Gives(producer->Does) != Number::None || LetsGoBeforeChange(step.A, step.R));
+            lastWrite_ != UnknownWrite && !MayHoldObjectBefore(lastWrite_, step.A) &&
+            (step.Takes || Gives(producer->Does) != Number::None || producer->Does == Concatenate ||
+             (producer->Does == Load && producer->A.In == Area::Constants) || LetsGoBeforeChange(step.A, step.R));
         if (popsResult || storesResult)
             producer->R = step.R;
         return popsResult || storesResult;

@@ -16,8 +16,9 @@ struct FoldingFacts {
 
 // Merges steps so that fewer do the same: "x = x + 1" and "if (i < n)" become one each. Each fold holds for any code,
 // not only for the compiler's, where its condition holds, and only there is it made. Only registers that nothing
-// reads any more can end up different, and only where neither holds a string or an object, so that everything is let
-// go of where it would be. Afterwards the code can be entered only at the given instructions.
+// reads any more can end up different, and only where neither holds an object, so that every object is let go of
+// where it would be; a string may be let go of later. Afterwards the code can be entered only at the given
+// instructions.
 void FoldSteps(StepList& list, const FoldingFacts& facts, std::deque<TVelkarnValue>& constants);
 
 } // namespace velkarn
