@@ -72,6 +72,16 @@ TEST_F(FoldedShape, OfCallsAndReturns) {
     };
     for (const auto& [source, steps] : cases)
         EXPECT_EQ(Steps(source), steps) << source;
+    // A string that a register keeps from a call or a literal, where the next load writes over it, does not stop the
+    // load from being left out.
+    EXPECT_EQ(Steps("string s(int n) { return \"ab\"; } public string f(int n) { string name = \"\"; int d = n; "
+                    "for (int k = 0; k < 6; k++) { name = name + s(d MOD 4); d = d DIV 4; } "
+                    "string g = \"Hi, \" + name + \"!\"; if (g < name) name = g; return name; }"),
+              "Push c; Push f-1; Load c -> r2; Load c -> r3; BranchOnInts r2 r3; Load f1 -> r4; Modulo f2 c -> r7; "
+              "Push r7 take; Call -> r5; Concatenate r4 r5 -> r4; Load r4 -> f1 take; DivideInt f2 c -> f2; "
+              "AddInt r2 c -> r2; BranchOnInts r2 r3 ^A; Concatenate c f1 -> r3; Concatenate r3 c -> r3; Push r3 take; "
+              "CompareStrings f3 f1 -> r514; BranchOnFlags r514 ^A; Load f3 -> f1; Return f1; Pop; Push c; "
+              "Return f1 take");
     // The globals of the module that is being initialised are checked before they are read.
     EXPECT_EQ(Steps("int g = 1; public int f() { return g * g; }", true),
               "CheckGlobal; CheckGlobal; MultiplyInt b0 b0 -> r2; Return r2 take; Push c; Return f1 take");
