@@ -46,19 +46,19 @@ void ForEachSuccessor(std::span<const Step> steps, int32_t index, auto visit) {
 TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness)
     : liveness_(liveness) {
     const std::vector<Step>& steps = list.Steps;
-    std::vector<std::pair<TVelkarnRegister, int32_t>> fills; // register, step
+    std::array<std::vector<int32_t>, FlagsRegister + 1> fills; // by register, the steps that leave it owning
     for (int32_t index = 0; index < std::ssize(steps); ++index) {
         const Operand result = steps[index].R;
         if (result.In == Area::Registers && Leaves(steps[index], result.Index) != Holds::Nothing)
-            fills.emplace_back(result.Index, index);
+            fills[result.Index].push_back(index);
     }
-    std::ranges::sort(fills);
 
     std::vector<Holds> found(steps.size(), Holds::Nothing); // before each step
     std::vector<int32_t> pending;
     std::vector<int32_t> touched;
-    for (auto fill = fills.begin(); fill != fills.end();) {
-        const TVelkarnRegister number = fill->first;
+    for (TVelkarnRegister number = 0; number <= FlagsRegister; ++number) {
+        if (fills[number].empty())
+            continue;
         const auto reach = [&](Holds holds) {
             return [&, holds](int32_t index) {
                 const Holds capped = std::min(holds, Cap(steps[index], number));
@@ -70,8 +70,8 @@ TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const
                 }
             };
         };
-        for (; fill != fills.end() && fill->first == number; ++fill)
-            ForEachSuccessor(steps, fill->second, reach(*Leaves(steps[fill->second], number)));
+        for (const int32_t fill : fills[number])
+            ForEachSuccessor(steps, fill, reach(*Leaves(steps[fill], number)));
         while (!pending.empty()) {
             const int32_t index = pending.back();
             pending.pop_back();
