@@ -178,6 +178,11 @@ TEST_P(Ownership, AFaultLeavesNothingBehind) {
     RunSource(functions);
     EXPECT_EQ(Call("FAIL", {MakeExtValue(node, Node::New(0, "given").Detach()), MakeIntValue(3)}), cause);
     EXPECT_GT(Alive(), 1);
+
+    // The stack is emptied when the next run starts, but registers at once.
+    RunSource("public string fail(int zero) { return Node.new(1, \"n\").tag(format(\"%d\", 1 DIV zero)); }");
+    EXPECT_EQ(Call("FAIL", {MakeIntValue(0)}), cause);
+    EXPECT_EQ(Alive(), 0);
 }
 
 TEST_P(Ownership, AScriptEndsAtTheBoundOfItsMemory) {
