@@ -25,7 +25,7 @@ enum class TVelkarnProofRule : uint8_t {
     NoSuchSymbol, // another module's function or variable that is not there
     ReadOnly,     // a store into a static or into a property that scripts may not set
     BlockLeaves,  // an argument block that would leave the machine
-    HostControl,  // an object put under host control that does not go to the host at once
+    HostControl,  // an object put under host control that does not go at once to a host routine that takes it
     ListShape,    // a list that is not passed as its routine takes it
     NoSuchMember, // a field or an element that the object does not have, or of no type that a script knows
     HostRoutine,  // a host routine that a script cannot call so

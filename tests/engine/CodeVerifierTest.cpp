@@ -81,6 +81,7 @@ protected:
     TVelkarnLibraryProperty& anything = *test.FindProperty("anything");
     const TVelkarnHostCallableBase& tag = *node.FindMethod("TAG");
     const TVelkarnHostCallableBase& sum = *test.FindHostFunction("SUM");
+    const TVelkarnHostCallableBase& adopt = *test.FindHostFunction("ADOPT");
     const TVelkarnHostCallableBase& length = *engine.FindLibrary("core.std")->FindHostFunction("LENGTH");
     std::unique_ptr<TVelkarnModule> module_;
     std::vector<const TVelkarnModule*> required_;
@@ -164,10 +165,16 @@ TEST_F(Verifier, AcceptsElementsFlagsAndHostControlOfTheKindsThatTheyNeed) {
          Instr_STR(B),
          Refused(WrongKind, 3)},
         {"host control of an object",
-         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_POP_S(1), Instr_RET()},
+         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_XCALL(&adopt), Instr_RET()},
          0,
          Instr_INT(1, A),
          Refused(WrongKind, 1)},
+        {"an object that goes to the host, and a copy of it that stays",
+         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_COPYS_ST({scLocals, 0}), Instr_MOVEST(B),
+          Instr_XCALL(&adopt), Instr_RET()},
+         5,
+         Instr_POP_S(1),
+         Refused(HostControl, 5)},
     };
     for (auto [what, body, at, instead, why] : cases) {
         EXPECT_EQ(CheckFunction(body), Accepted) << what;
@@ -188,10 +195,25 @@ TEST_F(Verifier, RefusesHostControlOfAnObjectThatTheHostIsNotGiven) {
         {"stored into a field that the host does not keep",
          {Instr_XPGET(&root, A), Instr_XPGET(&root, B), Instr_XCT(A), Instr_XFSET(0, B, A), Instr_RET()},
          2},
+        // Pushed for a host routine, it must reach one that takes it.
+        {"dropped", {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_POP_S(1), Instr_RET()}, 3},
+        {"left to the return", {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_RET()}, 3},
+        {"written over",
+         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_INT(1, B), Instr_COPYR_S(B, {scLocals, 0})},
+         4},
+        {"given to a host routine that does not take it",
+         {Instr_XPGET(&root, A), Instr_INT_S(0), Instr_XCT(A), Instr_MOVER_ST(A), Instr_INT_S(1), Instr_XCALL(&sum),
+          Instr_RET()},
+         5},
+        {"given to a function of the script",
+         {Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A), Instr_CALL(1, A, 0, 1), Instr_RET()},
+         3},
     };
     for (const auto& [what, body, at] : cases)
         EXPECT_EQ(CheckFunction(body), Refused(HostControl, at)) << what;
     EXPECT_EQ(Check({Instr_XPGET(&root, A), Instr_XCT(A)}), Refused(HostControl, 1)) << "at the end of the code";
+    EXPECT_EQ(Check({Instr_XPGET(&root, A), Instr_XCT(A), Instr_MOVER_ST(A)}), Refused(HostControl, 2))
+        << "left in a global";
 }
 
 TEST_F(Verifier, RefusesOperandsOutsideTheStack) {

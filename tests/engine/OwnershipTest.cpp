@@ -3,6 +3,7 @@
 #include "engine/values/ScopeExit.h"
 #include "engine/values/ScriptMemory.h"
 #include "tests/engine/Assembled.h"
+#include "tests/support/ModuleFile.h"
 
 namespace velkarn {
 namespace {
@@ -87,6 +88,8 @@ TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
         {{Instr_STRL(Literal("s"), B), Instr_ADDS(B, B, A), Instr_MOVER(A, C)}, 0},
         {{Instr_MOVER_ST(A), Instr_MOVES(global, B), Instr_COPYR_ST(B), Instr_POP_S(2)}, 1},
         {{Instr_COPYR(A, B), Instr_CLR(B)}, 1},
+        // The host takes the node under its control, and gives it back to the count.
+        {{Instr_XCT(A), Instr_MOVER_ST(A), Instr_XCALL(test.FindHostFunction("adopt"))}, 0},
     };
     for (size_t index = 0; index < std::size(cases); ++index) {
         Code code = WithNode(cases[index].first);
@@ -131,6 +134,19 @@ TEST_P(Ownership, AnObjectUnderHostControlOutlivesTheMachine) {
     engine.ReleaseVirtualMachine();
     ASSERT_EQ(Alive(), 1);
     object->Reference.DisableHostControl();
+}
+
+TEST_P(Ownership, TheHostTakesAnObjectFromACompiledFile) {
+    std::string file;
+    {
+        TestEngine compiling;
+        file = ModuleFile(compiling.LoadModuleFromStream(
+            "loadlibrary \"test\"\npublic int run() { adopt(Node.new(1, \"a\")); return nodes(); }", "main"));
+    }
+    Reset();
+    engine.LoadModuleFromStream(file, "main");
+    ASSERT_EQ(Start(), "");
+    EXPECT_EQ(Call("RUN"), "1");
 }
 
 TEST_P(Ownership, AnObjectOutlivesTheArgumentsOfItsMethod) {

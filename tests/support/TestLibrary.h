@@ -106,6 +106,10 @@ private:
         RegisterPropertyDirect("anything", BuiltInTypeSpec(btUnknown), false);
 
         RegisterNativeCallFunction("nodes", [] { return Node::Alive; });
+        // Takes the node under host control, and lets the count free it again.
+        RegisterNativeCallFunction("adopt", [](Node* adopted) { adopted->Reference.DisableHostControl(); })
+            .Parameters[0]
+            .HostControl = true;
         RegisterNativeCallFunction("sum", [](std::span<const int16_t> numbers) {
             return std::accumulate(numbers.begin(), numbers.end(), int64_t{0});
         });

@@ -12,10 +12,13 @@ void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, const TVelka
         Require(callable.OwnerType != nullptr, HostRoutine);
         Require(kinds_.Serves(state.Registers[instruction.Register(1)], kinds_.Object(*callable.OwnerType)), WrongKind);
     }
-    // The arguments lie above the entry of the result.
+    // The arguments lie above the entry of the result. What goes to the host goes only where the host takes it.
     const bool hasResult = callable.ReturnType.BaseType() != htNone;
-    size_t at = FirstTaken(state, effect) + size_t{hasResult};
+    const size_t first = FirstTaken(state, effect);
+    Require(!hasResult || !kinds_.GoesToHost(entries_.At(state, first)), HostControl);
+    size_t at = first + size_t{hasResult};
     for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
+        Require(parameter.HostControl || !kinds_.GoesToHost(entries_.At(state, at)), HostControl);
         if (parameter.IsList()) {
             CheckList(parameter, entries_.At(state, at), entries_.At(state, at + 1));
             at += 2;
@@ -23,7 +26,7 @@ void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, const TVelka
             Require(kinds_.Serves(entries_.At(state, at++), KindOf(parameter)), WrongKind);
         }
     }
-    entries_.Apply(state, effect, hasResult ? KindOf(callable.ReturnType) : kNothing);
+    Require(entries_.Apply(state, effect, hasResult ? KindOf(callable.ReturnType) : kNothing, true), HostControl);
 }
 
 Kind CodeVerifier::KindOf(const TVelkarnHostParameterType& parameter) {
@@ -46,13 +49,13 @@ void CodeVerifier::CheckList(const TVelkarnHostParameterType& parameter, Kind bl
     Require(shape->Typed ? element && shape->Element == element->Code : parameter.BaseType() == htUntyped, ListShape);
 }
 
-void CodeVerifier::AddElement(State& state, bool typed, int32_t element) {
+void CodeVerifier::AddElement(State& state, bool typed, int32_t element, bool toHost) {
     Require(Pushed(state) >= 1, StackDepth);
     const std::optional<BlockShape> shape = kinds_.ShapeOf(entries_.Top(state));
     Require(shape && shape->Typed == typed && (shape->Element == -1 || shape->Element == element) &&
                 shape->Count < INT32_MAX,
             ListShape);
-    entries_.SetTop(state, kinds_.Block({typed, element, shape->Count + 1}));
+    entries_.SetTop(state, kinds_.Block({typed, element, shape->Count + 1, shape->ToHost || toHost}));
 }
 
 Kind CodeVerifier::FieldKind(int64_t field, Kind object) {

@@ -42,7 +42,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     const TVelkarnStackEffect effect = StackEffectOf(instruction);
     const auto firstTaken = [&] { return FirstTaken(state, effect); };
     const auto leave = [&](Kind kind) {
-        entries_.Apply(state, effect, kind);
+        Require(entries_.Apply(state, effect, kind), HostControl);
         return next;
     };
     const auto push = [&](Kind kind) {
@@ -81,7 +81,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         need(0, required);
     };
     const auto objectElement = [&](bool typed) {
-        AddElement(state, typed, typed ? instruction.Code() : -1);
+        AddElement(state, typed, typed ? instruction.Code() : -1, kinds_.GoesToHost(reg(0)));
         Require(IsObject(reg(0)), WrongKind);
     };
     const auto stackAt = [&](size_t position, bool pushesFirst = false) {
@@ -186,6 +186,8 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiXCT:
         Require(IsObject(reg(0)), WrongKind);
         Require(HandsToHost(at, state), HostControl);
+        if (reg(0) != kNothing)
+            reg(0) = kinds_.ToHost(*kinds_.TypeOf(reg(0)));
         return next;
 
     case tiVASTART: return push(kinds_.Block({true, -1, 0}));
@@ -252,6 +254,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
     case tiCALL_D: Refuse(CallShape); // It would change the frame under the function's feet.
     case tiRET:
         Require(!context_->IsInitialisation, Control);
+        Require(!entries_.GoesToHostFrom(state, 0), HostControl);
         if (context_->HasResult) {
             Require(Pushed(state) >= 1, StackDepth);
             context_->Result = kinds_.Join(context_->Result, kinds_.Widened(entries_.At(state, context_->Base())));
@@ -274,6 +277,9 @@ void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCoun
     const int64_t unfinished = found == unfinished_.end() ? parameterCount : found->second;
     const auto depth = static_cast<int64_t>(entries_.Depth(state));
     const auto finished = static_cast<size_t>(std::max<int64_t>(depth - unfinished, 0));
+    // A function could write over what is lent to it.
+    for (size_t index = 0; index < finished; ++index)
+        Require(!kinds_.GoesToHost(entries_.At(state, index)), HostControl);
     ShowGlobals(state, entries_.Lend(state, finished), finished);
 }
 
@@ -286,7 +292,7 @@ size_t CodeVerifier::FirstTaken(const State& state, const TVelkarnStackEffect& e
 
 void CodeVerifier::FinishCall(State& state, const TVelkarnStackEffect& effect, Kind result,
                               TVelkarnRegister savedHigh) {
-    entries_.Apply(state, effect, result);
+    Require(entries_.Apply(state, effect, result), HostControl);
     // What the callee may leave in the registers that the call does not give back is not known.
     state.Registers.Assign(size_t{savedHigh} + 1, unknownRegisters_);
 }

@@ -14,6 +14,10 @@ Kind KindTable::Object(const TVelkarnHostObjectType& type) {
     return Make(objects_, &type, {Made::Object, &type});
 }
 
+Kind KindTable::ToHost(const TVelkarnHostObjectType& type) {
+    return Make(toHost_, &type, {Made::ToHost, &type});
+}
+
 Kind KindTable::Constant(int64_t number) {
     return Make(constants_, number, {Made::Constant, nullptr, number});
 }
@@ -36,8 +40,11 @@ Kind KindTable::Of(const TVelkarnTypeSpec& type) {
 }
 
 Kind KindTable::Copied(Kind kind) {
-    const std::optional<BlockShape> shape = ShapeOf(kind);
-    return shape ? Block({shape->Typed, -1, 0}) : kind;
+    if (const std::optional<BlockShape> shape = ShapeOf(kind))
+        return Block({shape->Typed, -1, 0});
+    if (Is(kind, Made::ToHost))
+        return Object(*TypeOf(kind));
+    return kind == kToHost ? kAnything : kind;
 }
 
 std::optional<TVelkarnTypeSpec> KindTable::SpecOf(Kind kind) const {
@@ -62,6 +69,9 @@ bool KindTable::Fits(Kind actual, Kind required) const {
 }
 
 Kind KindTable::JoinApart(Kind a, Kind b) const {
+    // What may be on its way to the host stays so, on every path.
+    if (GoesToHost(a) || GoesToHost(b))
+        return kToHost;
     if (Fits(a, b))
         return b;
     if (Fits(b, a))

@@ -11,14 +11,17 @@ namespace velkarn::verifier {
 
 // What a register or an entry can hold. Nothing means that no value reaches it (a function that has not been seen
 // to return), so that every use of it holds; Anything means that nothing is known, so that only copies may use it.
+// ToHost is an object under host control, or a block that holds one, of which nothing else is known: it must reach a
+// host routine that takes it, since the count would never free it, and no routine takes what is not known.
 using Kind = uint32_t;
-enum : Kind { kNothing, kAnything, kInt, kFloat, kString, kFirstMade };
+enum : Kind { kNothing, kAnything, kInt, kFloat, kString, kToHost, kFirstMade };
 
 // An argument block on the stack: its elements are typed, packed by one instruction code, or untyped values.
 struct BlockShape {
     bool Typed;
     int32_t Element; // the code that packs them, or -1 while there are none
     int32_t Count;
+    bool ToHost = false; // Some element is under host control.
     auto operator<=>(const BlockShape&) const = default;
 };
 
@@ -26,14 +29,18 @@ struct BlockShape {
 class KindTable {
 public:
     Kind Object(const TVelkarnHostObjectType& type);
+    // An object that has been put under host control, on its way to the host routine that takes it.
+    Kind ToHost(const TVelkarnHostObjectType& type);
     Kind Constant(int64_t number);
     Kind Block(BlockShape shape);
     Kind Of(const TVelkarnTypeSpec& type);
 
-    const TVelkarnHostObjectType* TypeOf(Kind kind) const {
-        return Is(kind, Made::Object) ? MadeOf(kind).Type : nullptr;
+    const TVelkarnHostObjectType* TypeOf(Kind kind) const { return IsObject(kind) ? MadeOf(kind).Type : nullptr; }
+    bool IsObject(Kind kind) const { return Is(kind, Made::Object) || Is(kind, Made::ToHost); }
+    // Whether it must reach a host routine that takes objects under host control, and nothing else may drop it.
+    bool GoesToHost(Kind kind) const {
+        return kind == kToHost || Is(kind, Made::ToHost) || (Is(kind, Made::Block) && MadeOf(kind).Shape.ToHost);
     }
-    bool IsObject(Kind kind) const { return Is(kind, Made::Object); }
     bool IsConstant(Kind kind) const { return Is(kind, Made::Constant); }
     int64_t NumberOf(Kind kind) const { return MadeOf(kind).Number; }
     std::optional<BlockShape> ShapeOf(Kind kind) const {
@@ -43,13 +50,16 @@ public:
     bool IsInt(Kind kind) const { return kind == kInt || IsConstant(kind); }
     Kind Widened(Kind kind) const { return IsConstant(kind) ? kInt : kind; }
     // Whether letting go of it, or handing it on, can leave nil behind.
-    bool Owns(Kind kind) const { return kind == kString || kind == kAnything || IsObject(kind) || ShapeOf(kind); }
+    bool Owns(Kind kind) const {
+        return kind == kString || kind == kAnything || kind == kToHost || IsObject(kind) || ShapeOf(kind);
+    }
     Kind Taken(Kind kind) const { return Owns(kind) ? kAnything : kind; }
     // Whether it can be an argument block, which must reach no place but the host routine that its list is for: what
     // the host keeps outlives the machine that the block belongs to. A value that nothing is known of can be a copy of
     // one.
-    bool MayBeBlock(Kind kind) const { return kind == kAnything || ShapeOf(kind).has_value(); }
-    // A copy of an argument block is a new, empty one.
+    bool MayBeBlock(Kind kind) const { return kind == kAnything || kind == kToHost || ShapeOf(kind).has_value(); }
+    // A copy of an argument block is a new, empty one; a copy of an object on its way to the host is a plain hold on
+    // it, while the object itself goes on.
     Kind Copied(Kind kind);
 
     // The type whose questions a host type answers, for a kind that has one.
@@ -71,7 +81,7 @@ public:
 
 private:
     struct Made {
-        enum Sort : uint8_t { Object, Constant, Block };
+        enum Sort : uint8_t { Object, ToHost, Constant, Block };
         Sort Is;
         const TVelkarnHostObjectType* Type = nullptr;
         int64_t Number = 0;
@@ -87,6 +97,7 @@ private:
 
     std::vector<Made> made_;
     std::map<const TVelkarnHostObjectType*, Kind> objects_;
+    std::map<const TVelkarnHostObjectType*, Kind> toHost_;
     std::unordered_map<int64_t, Kind> constants_;
     std::map<BlockShape, Kind> blocks_;
 };

@@ -53,7 +53,10 @@ Kind CodeVerifier::Read(const Place& place, const State& state) const {
 // from now on, and a foreign variable must keep the one that its module declares.
 void CodeVerifier::Write(const Place& place, Kind kind, State& state) {
     switch (place.Where) {
-    case Place::Entry: entries_.Set(state, place.Index, kind); return;
+    case Place::Entry:
+        Require(!kinds_.GoesToHost(entries_.At(state, place.Index)), HostControl);
+        entries_.Set(state, place.Index, kind);
+        return;
     case Place::Global:
         if (entries_.WriteGlobal(place.Index, kind))
             Enqueue(*initialisation_);

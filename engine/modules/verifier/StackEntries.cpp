@@ -40,16 +40,25 @@ void StackEntries::Pop(State& state, size_t count) {
 
 // An entry that a host routine takes and puts back holds its result in place, written as a rule writes any entry; a
 // function's result is a new entry where the frame of its call was.
-void StackEntries::Apply(State& state, const TVelkarnStackEffect& effect, Kind kind) {
+bool StackEntries::Apply(State& state, const TVelkarnStackEffect& effect, Kind kind, bool hostTakesThem) {
     const auto pops = static_cast<size_t>(effect.Pops);
     const auto pushes = static_cast<size_t>(effect.Pushes);
     const size_t putBack = effect.Sort == TVelkarnStackEffect::Call ? 0 : std::min(pops, pushes);
     const size_t first = Depth(state) - pops;
+    const bool dropsWhatGoesToHost = GoesToHostFrom(state, first);
     Pop(state, pops - putBack);
     for (size_t index = first; index < first + putBack; ++index)
         Set(state, index, kind);
     for (size_t pushed = putBack; pushed < pushes; ++pushed)
         Push(state, kind);
+    return hostTakesThem || !dropsWhatGoesToHost;
+}
+
+bool StackEntries::GoesToHostFrom(const State& state, size_t first) const {
+    for (size_t index = first; index < Depth(state); ++index)
+        if (kinds_.GoesToHost(At(state, index)))
+            return true;
+    return false;
 }
 
 bool StackEntries::WriteGlobal(size_t index, Kind kind) {

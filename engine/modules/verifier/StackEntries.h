@@ -31,8 +31,11 @@ public:
     void SetTop(State& state, Kind kind);
     // The instruction takes the entries that its stack effect counts off the top, and puts on those that it counts,
     // each holding the kind. It must be a count, of no more entries than there are. This is the only way in which the
-    // depth changes.
-    void Apply(State& state, const TVelkarnStackEffect& effect, Kind kind);
+    // depth changes. False if it took an entry that must go to the host and the instruction is no host routine that
+    // takes it.
+    [[nodiscard]] bool Apply(State& state, const TVelkarnStackEffect& effect, Kind kind, bool hostTakesThem = false);
+    // Whether an entry from this one up must still go to the host.
+    bool GoesToHostFrom(const State& state, size_t first) const;
 
     // A function writes this kind into a global. True when the initialisation code may now see more than before.
     bool WriteGlobal(size_t index, Kind kind);

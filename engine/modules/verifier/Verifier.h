@@ -124,7 +124,7 @@ private:
     void HostCall(const TVelkarnInstruction& instruction, const TVelkarnStackEffect& effect, State& state);
     Kind KindOf(const TVelkarnHostParameterType& parameter);
     void CheckList(const TVelkarnHostParameterType& parameter, Kind block, Kind count) const;
-    void AddElement(State& state, bool typed, int32_t element);
+    void AddElement(State& state, bool typed, int32_t element, bool toHost = false);
     Kind FieldKind(int64_t field, Kind object);
     bool HandsToHost(int32_t at, const State& state) const;
     Kind ElementKind(Kind object, Kind index);

@@ -98,6 +98,8 @@ void CodeVerifier::LeaveCode(const State& state) {
     const size_t depth = entries_.Depth(state);
     Require(!exitDepth_ || *exitDepth_ == static_cast<int64_t>(depth), StackDepth);
     exitDepth_ = depth;
+    // A global would keep it until the machine goes, and the count would not free it then.
+    Require(!entries_.GoesToHostFrom(state, 0), HostControl);
     ShowGlobals(state, 0, depth);
 }
 
