@@ -89,6 +89,28 @@ private:
         return facts_.Ownership->MayHoldObjectBefore(instruction, static_cast<TVelkarnRegister>(operand.Index));
     }
 
+    // Whether the step itself can let go of what the source holds: by a call, by writing or taking the source, or by
+    // dropping its entry.
+    bool LetsGoOf(const Step& step, Operand source) const {
+        if (step.Does == Call || step.R == source || (step.Takes && step.A == source))
+            return true;
+        if (!source.IsOnStack())
+            return false;
+        if (step.R.IsOnStack() && step.R.In != source.In)
+            return true;
+        int32_t dropped = 0;
+        switch (step.Does) {
+        case Pop:
+        case CallHost:
+        case CallMethod: dropped = step.Number; break;
+        case PopInto:
+        case SetElement: dropped = 1; break;
+        default: return false;
+        }
+        const int32_t depth = DepthAt(step);
+        return depth == UnknownDepth || !IsThere(source, depth - dropped);
+    }
+
     // Whether the steps after this one write the register before anything can change the source, in this block: the
     // copy of the source that the register would hold till then keeps nothing alive that the source does not.
     bool LetsGoBeforeChange(Operand copy, Operand source) const {
@@ -131,7 +153,7 @@ private:
         const bool copyHoldsNoObject =
             (holdsNoObject(step.A, Fresh::A) && holdsNoObject(step.B, Fresh::B)) || source.In == Area::Constants;
         const bool copyGoes = copyHoldsNoObject || (step.Takes && step.A == loaded) || step.R == loaded ||
-                              LetsGoBeforeChange(loaded, source);
+                              (!LetsGoOf(step, source) && LetsGoBeforeChange(loaded, source));
         if (!copyGoes)
             return;
         if (load + 1 == output_.end())

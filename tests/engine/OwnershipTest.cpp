@@ -91,6 +91,10 @@ TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
         // The host takes the node under its control, and gives it back to the count.
         {{Instr_XCT(A), Instr_MOVER_ST(A), Instr_XCALL(test.FindHostFunction("adopt"))}, 0},
     };
+    // A copy holds on while what it was copied from is written over, until the copy is written itself.
+    EXPECT_EQ(Run(WithNode({Instr_INT(1, C), Instr_COPYR(A, B), Instr_XFGET(*node.HasFieldID("LABEL"), B, A),
+                            Instr_INT_S(0), count, Instr_CLR(B)})),
+              "2");
     for (size_t index = 0; index < std::size(cases); ++index) {
         Code code = WithNode(cases[index].first);
         code.insert(code.end(), {Instr_INT_S(0), count});
