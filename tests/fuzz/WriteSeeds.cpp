@@ -13,8 +13,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The other scripts know nothing of the modules that a FuzzEngine can import.
+// The other scripts know nothing of the modules that a FuzzEngine can import, nor of the test library's count of
+// nodes, which tells when an object is let go of.
 constexpr const char* Importers[] = {R"(loadmodule "circle")", R"(
+loadlibrary "core.std", "test"
+public int keep(Node given) {
+    Node a = Node.new(1, "a");
+    Node b = a;
+    a = Node.new(2, b.label + given.label);
+    int before = nodes();
+    b = given;
+    a.next = b;
+    return before * 100 + nodes() * 10 + a.next.number;
+}
+)", R"(
 loadlibrary "core.std", "test"
 loadmodule "shared"
 public Node last = Leaf.create();
