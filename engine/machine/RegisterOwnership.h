@@ -7,7 +7,6 @@
 #include "engine/code/Liveness.h"
 #include "engine/machine/Step.h"
 
-
 namespace velkarn {
 
 class TVelkarnRegisterOwnership {

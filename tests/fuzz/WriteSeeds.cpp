@@ -13,9 +13,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The other scripts know nothing of the modules that a FuzzEngine can import, nor of the test library's count of
-// nodes, which tells when an object is let go of.
+// The other scripts know nothing of the modules that a FuzzEngine can import.
 constexpr const char* Importers[] = {R"(loadmodule "circle")", R"(
+loadlibrary "core.std", "test"
+loadmodule "shared"
+public Node last = Leaf.create();
+public string run(float part) {
+    for (int i = 0; i < 3; i++) count++;
+    title = twice(first.tag("!"));
+    return format("%s %d %g", title, sum(count, first.Number), half * part);
+}
+)"};
+
+// Copies and writes over nodes and counts them, which shows when each is let go of.
+constexpr const char* Lifetimes = R"(
 loadlibrary "core.std", "test"
 public int keep(Node given) {
     Node a = Node.new(1, "a");
@@ -26,16 +37,7 @@ public int keep(Node given) {
     a.next = b;
     return before * 100 + nodes() * 10 + a.next.number;
 }
-)", R"(
-loadlibrary "core.std", "test"
-loadmodule "shared"
-public Node last = Leaf.create();
-public string run(float part) {
-    for (int i = 0; i < 3; i++) count++;
-    title = twice(first.tag("!"));
-    return format("%s %d %g", title, sum(count, first.Number), half * part);
-}
-)"};
+)";
 
 class Seeds {
 public:
@@ -96,6 +98,7 @@ int main(int count, char** arguments) {
     Seeds seeds;
     for (const char* source : Importers)
         seeds.AddScript(source);
+    seeds.AddScript(Lifetimes);
     for (uint64_t seed = 0; seed < 20; ++seed)
         seeds.AddScript(RandomProgram(seed).Shared);
     for (const char* folder : std::span(arguments + 2, count - 2))
