@@ -42,7 +42,7 @@ void ForEachSuccessor(std::span<const Step> steps, int32_t index, auto visit) {
 } // namespace
 
 // From every step that may leave a register owning, forward until a step leaves it owning nothing. What a step finds
-// there only grows, and at most twice, so the work is bounded by twice the steps for each register that is filled.
+// there only grows, and at most twice, so the work is at most twice the steps for each register that is filled.
 TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness)
     : liveness_(liveness) {
     const std::vector<Step>& steps = list.Steps;
@@ -53,14 +53,23 @@ TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const
             fills[result.Index].push_back(index);
     }
 
+    for (TVelkarnRegister number = 0; number <= FlagsRegister; ++number) {
+        filled_[number] = !fills[number].empty();
+        if (filled_[number])
+            filledNumbers_.push_back(number);
+    }
+
     std::vector<Holds> found(steps.size(), Holds::Nothing); // before each step
     std::vector<int32_t> pending;
     std::vector<int32_t> touched;
-    for (TVelkarnRegister number = 0; number <= FlagsRegister; ++number) {
+    size_t visits = 0;
+    const size_t mostVisits = VisitsPerStep * steps.size() + FreeVisits;
+    for (TVelkarnRegister number = 0; number <= FlagsRegister && !gaveUp_; ++number) {
         if (fills[number].empty())
             continue;
         const auto reach = [&](Holds holds) {
             return [&, holds](int32_t index) {
+                ++visits;
                 const Holds capped = std::min(holds, Cap(steps[index], number));
                 if (capped > found[index]) {
                     if (found[index] == Holds::Nothing)
@@ -81,6 +90,10 @@ TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const
                                                          : !Leaves(step, number).has_value();
             if (keeps)
                 ForEachSuccessor(steps, index, reach(found[index]));
+            if (visits > mostVisits) {
+                gaveUp_ = true;
+                break;
+            }
         }
 
         // An instruction starts with its first step.
@@ -97,12 +110,13 @@ TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const
             found[index] = Holds::Nothing;
         }
         touched.clear();
-        filled_.push_back(number);
     }
+    if (gaveUp_)
+        owns_ = objects_ = {};
 }
 std::vector<TVelkarnRegister> TVelkarnRegisterOwnership::DeadAt(int32_t call) const {
     std::vector<TVelkarnRegister> dead;
-    for (const TVelkarnRegister number : filled_)
+    for (const TVelkarnRegister number : filledNumbers_)
         if (MayOwnBefore(call, number) && !liveness_.IsLiveAfter(call, number))
             dead.push_back(number);
     return dead;
@@ -110,7 +124,7 @@ std::vector<TVelkarnRegister> TVelkarnRegisterOwnership::DeadAt(int32_t call) co
 
 std::vector<TVelkarnRegister> TVelkarnRegisterOwnership::OwningBefore(int32_t instruction) const {
     std::vector<TVelkarnRegister> owning;
-    for (const TVelkarnRegister number : filled_)
+    for (const TVelkarnRegister number : filledNumbers_)
         if (MayOwnBefore(instruction, number))
             owning.push_back(number);
     return owning;

@@ -7,6 +7,8 @@
 #include "engine/code/Liveness.h"
 #include "engine/machine/Step.h"
 
+#include <bitset>
+
 namespace velkarn {
 
 class TVelkarnRegisterOwnership {
@@ -16,11 +18,18 @@ public:
     // that a step reads as a number holds one, and one that it reads as a string holds no object, which the check of
     // compiled code proves and the compiler keeps to. A copy of a constant counts as owning nothing, since the
     // constant keeps what it holds for as long as the program lives.
+    // The work is bounded by a number of visits for each step. Past it, the pass gives up, and each register that
+    // some step fills counts as holding an object everywhere: fewer folds, and longer lists to let go of, but the same
+    // meaning. The compiler's code takes under one visit for each step.
+    static constexpr size_t VisitsPerStep = 16, FreeVisits = 65'536;
+
     TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness);
 
-    bool MayOwnBefore(int32_t instruction, TVelkarnRegister number) const { return Has(owns_, instruction, number); }
+    bool MayOwnBefore(int32_t instruction, TVelkarnRegister number) const {
+        return gaveUp_ ? filled_[number] : Has(owns_, instruction, number);
+    }
     bool MayHoldObjectBefore(int32_t instruction, TVelkarnRegister number) const {
-        return Has(objects_, instruction, number);
+        return gaveUp_ ? filled_[number] : Has(objects_, instruction, number);
     }
 
     // What a call lets go of: the registers that may own and are not read after it.
@@ -37,9 +46,11 @@ private:
     }
 
     const TVelkarnLiveness& liveness_;
-    Rows owns_;                            // a string or an object
-    Rows objects_;                         // an object, or a value that is not known to be a string
-    std::vector<TVelkarnRegister> filled_; // the registers that have rows
+    Rows owns_;                             // a string or an object
+    Rows objects_;                          // an object, or a value that is not known to be a string
+    std::bitset<FlagsRegister + 1> filled_; // the registers that some step may leave owning
+    std::vector<TVelkarnRegister> filledNumbers_;
+    bool gaveUp_ = false;
 };
 
 } // namespace velkarn
