@@ -125,11 +125,12 @@ private:
         return false;
     }
 
-    // r = x; ...; op r  becomes  ...; op x, where r is not read after op, x exists at the load, and nothing in
-    // between can change x: no call, no write into x or into another area of the stack, no step that drops entries.
+    // r = x; ...; op r  becomes  ...; op x, where x is not r, r is not read after op, x exists at the load, and nothing
+    // in between can change x: no call, no write into x or into another area of the stack, no step that drops entries.
     // A load from an entry that counts from the top is not moved, since another top is counted from at op.
-    // The load would have let go of what r held, so r may hold no object; and the copy of x that r would keep must
-    // hold no object, or go with op, or be let go of before x can change. A string may stay in r for longer.
+    // The load would have let go of what r held, so where r may hold an object, a clear of r takes the load's place,
+    // which costs less than the copy. The copy of x that r would keep must hold no object, or go with op, or be let
+    // go of before x can change. A string may stay in r for longer.
     void ForwardLoad(Step& step, const Operand loaded) {
         const auto first = output_.end() - std::min(output_.size() - blockStart_, Reach);
         auto load = output_.end();
@@ -143,9 +144,9 @@ private:
         // A global of the module that is being initialised exists once the step before the load has checked it.
         const bool isChecked = source.In == Area::Bottom && load != output_.begin() + blockStart_ &&
                                load[-1].Does == CheckGlobal && load[-1].Number == source.Index;
-        if (load->R != loaded || load->Does != Load || load->Takes || !(isChecked || IsThere(source, DepthAt(*load))) ||
-            std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }) ||
-            MayHoldObjectBefore(load->Origin, loaded))
+        if (load->R != loaded || load->Does != Load || load->Takes || source == loaded ||
+            !(isChecked || IsThere(source, DepthAt(*load))) ||
+            std::any_of(load + 1, output_.end(), [&](const Step& between) { return Disturbs(between, source); }))
             return;
         const auto holdsNoObject = [&](Operand operand, Fresh which) {
             return operand != loaded || HoldsAtMost(step, which) != Holds::Anything;
@@ -158,7 +159,10 @@ private:
             return;
         if (load + 1 == output_.end())
             lastWrite_ = UnknownWrite;
-        output_.erase(load);
+        if (MayHoldObjectBefore(load->Origin, loaded))
+            *load = {.Does = Clear, .R = loaded, .Origin = load->Origin};
+        else
+            output_.erase(load);
         emptied_[loaded.Index] = true;
         if (step.A == loaded) {
             step.A = source;

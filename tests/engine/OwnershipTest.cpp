@@ -88,6 +88,8 @@ TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
         {{Instr_STRL(Literal("s"), B), Instr_ADDS(B, B, A), Instr_MOVER(A, C)}, 0},
         {{Instr_MOVER_ST(A), Instr_MOVES(global, B), Instr_COPYR_ST(B), Instr_POP_S(2)}, 1},
         {{Instr_COPYR(A, B), Instr_CLR(B)}, 1},
+        {{Instr_INT(1, C), Instr_COPYR(A, A), Instr_MOVER_ST(A)}, 1},
+        {{Instr_INT(1, C), Instr_COPYR(A, A), Instr_MOVER_ST(A), Instr_POP_S(1)}, 0},
         // The host takes the node under its control, and gives it back to the count.
         {{Instr_XCT(A), Instr_MOVER_ST(A), Instr_XCALL(test.FindHostFunction("adopt"))}, 0},
     };
