@@ -160,9 +160,8 @@ private:
 };
 
 // The stack that the code leaves as its module's initialisation code, bottom first.
-std::string StackLeftBy(uint32_t seed, TVelkarnFolding folding, std::string* listing = nullptr) {
-    TestEngine engine;
-    const TVelkarnInstructionArray code = RandomCode(seed, *engine.FindLibrary("test")).Make();
+std::string StackLeftBy(TestEngine& engine, const TVelkarnInstructionArray& code, TVelkarnFolding folding,
+                        std::string* listing = nullptr) {
     auto module = std::make_unique<TVelkarnModule>(&engine, "main");
     for (TVelkarnInstruction instruction : code) {
         instruction.SetCodeLine(101 + module->Instructions.Count());
@@ -181,6 +180,11 @@ std::string StackLeftBy(uint32_t seed, TVelkarnFolding folding, std::string* lis
     return text;
 }
 
+std::string StackLeftBy(uint32_t seed, TVelkarnFolding folding, std::string* listing = nullptr) {
+    TestEngine engine;
+    return StackLeftBy(engine, RandomCode(seed, *engine.FindLibrary("test")).Make(), folding, listing);
+}
+
 // Strings in every register, kept over a long stretch, make the pass give up on the module. A node that a call keeps
 // and a load then writes over must still go where it would.
 TEST(FoldedLifetimes, StayTheSameWhereTheWorkOfFindingThemIsTooMuch) {
@@ -190,28 +194,18 @@ TEST(FoldedLifetimes, StayTheSameWhereTheWorkOfFindingThemIsTooMuch) {
         const TVelkarnHostObjectType& node = *test.FindHostType("Node");
         const TVelkarnInstruction count = Instr_XCALL(test.FindHostFunction("nodes"));
         constexpr TVelkarnRegister A = FirstExpressionRegister;
-        auto module = std::make_unique<TVelkarnModule>(&engine, "main");
-        const auto add = [&](std::initializer_list<TVelkarnInstruction> instructions) {
-            module->Instructions.AddInstructions({instructions.begin(), instructions.size()});
-        };
-        add({Instr_JMP(3), Instr_STR(A), Instr_RET(), Instr_STRL_S(1)});
+        TVelkarnInstructionArray code = {Instr_JMP(3), Instr_STR(A), Instr_RET(), Instr_STRL_S(1)};
         for (TVelkarnRegister number = 0; number < RegisterCount; ++number)
-            add({Instr_COPYS({scModule, 0}, number)});
+            code.push_back(Instr_COPYS({scModule, 0}, number));
         for (int filler = 0; filler < 2'000; ++filler)
-            add({Instr_INT_S(0), Instr_POP_S(1)});
-        add({Instr_EXT_S(&node), Instr_INT_S(1), Instr_STRL_S(0), Instr_XCALL(node.FindStaticMethod("NEW")),
-             Instr_MOVEST(A), Instr_INT_S(0), count, Instr_CALL(1, A, 0, 0), Instr_INT_S(0), count,
-             Instr_XFGET(*node.HasFieldID("LABEL"), A, A + 1), Instr_STRL(1, A), Instr_MOVER_ST(A), Instr_INT_S(0),
-             count});
-        module->StringTable = {"n", "s"};
-        module->Compiled = true;
-        engine.AddModule(std::move(module));
-        engine.InstallVirtualMachine(folding);
-        TVelkarnStack& stack = engine.VirtualMachine()->GetStack();
-        std::string left;
-        for (int32_t depth = 3; depth >= 0; --depth)
-            left += Describe(stack.Peek(depth)) + (depth ? " " : "");
-        EXPECT_EQ(left, "2 2 's' 1") << (folding == TVelkarnFolding::On ? "folded" : "unfolded");
+            code.insert(code.end(), {Instr_INT_S(0), Instr_POP_S(1)});
+        code.insert(code.end(),
+                    {Instr_EXT_S(&node), Instr_INT_S(1), Instr_STRL_S(0), Instr_XCALL(node.FindStaticMethod("NEW")),
+                     Instr_MOVEST(A), Instr_INT_S(0), count, Instr_CALL(1, A, 0, 0), Instr_INT_S(0), count,
+                     Instr_XFGET(*node.HasFieldID("LABEL"), A, A + 1), Instr_STRL(1, A), Instr_MOVER_ST(A),
+                     Instr_INT_S(0), count});
+        EXPECT_EQ(StackLeftBy(engine, code, folding), "'s' 2 2 's' 1")
+            << (folding == TVelkarnFolding::On ? "folded" : "unfolded");
     }
 }
 
