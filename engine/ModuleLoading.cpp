@@ -9,6 +9,10 @@ namespace {
 // Each import nests a compilation on the native stack.
 constexpr size_t MaxImportDepth = 200;
 
+// A script or a compiled module may be this large: more than a million lines, and more than the compiler's limits on
+// a module's strings and code let any module be.
+constexpr size_t MaxModuleFileSize = size_t{64} << 20;
+
 std::string_view WithoutSourceExtension(std::string_view name) {
     return name.ends_with(SourceExtension) ? name.substr(0, name.size() - SourceExtension.size()) : name;
 }
@@ -40,7 +44,7 @@ std::string TVelkarn::ModuleNameFromFile(std::string fileName) {
 std::optional<std::string> TVelkarn::OpenModuleStream(const std::string& fileName) {
     if (OnOpenModule)
         return OnOpenModule(*this, fileName);
-    std::optional<std::string> bytes = platform::ReadFile(fileName);
+    std::optional<std::string> bytes = platform::ReadFile(fileName, MaxModuleFileSize);
     if (!bytes && platform::FileExists(fileName))
         throw EFOpenError("Cannot open module file '" + fileName + "'.");
     return bytes;

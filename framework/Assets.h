@@ -1,11 +1,16 @@
 // The files of a game: images, fonts, music and sounds, named relative to the program's directory.
 #pragma once
 
+#include "platform/Memory.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace skyvale {
+
+// No asset may be larger than the memory that a game may hold.
+constexpr std::size_t MaxAssetFileSize = platform::Memory::Bound;
 
 // The last three characters of the name in upper case, whether or not a dot comes before them.
 std::string GetFileExt(std::string_view fileName);

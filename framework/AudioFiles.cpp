@@ -13,8 +13,13 @@ constexpr std::size_t ShortestFile = 12;
 
 // The bytes for the mixer, or null with SDL's error set.
 std::shared_ptr<const std::string> ReadChecked(const char* path) {
-    std::optional<std::string> file = platform::ReadFile(path);
-    if (!file || file->size() < ShortestFile) {
+    std::string refusal;
+    std::optional<std::string> file = platform::ReadFile(path, MaxAssetFileSize, &refusal);
+    if (!file) {
+        SDL_SetError("%s", refusal.c_str());
+        return nullptr;
+    }
+    if (file->size() < ShortestFile) {
         SDL_SetError("The file is too short");
         return nullptr;
     }

@@ -6,6 +6,7 @@
 // surface; and libwebp, since SDL_image keeps the bytes of every WebP file and frees a pointer that it never set.
 #include "framework/ImageFiles.h"
 
+#include "framework/Assets.h"
 #include "framework/GIFFiles.h"
 #include "framework/ImageChecks.h"
 #include "framework/PNGFiles.h"
@@ -94,9 +95,10 @@ bool CoverEveryPixel(SDL_Surface& image) {
 } // namespace
 
 Surface LoadSurface(const char* path) {
-    const std::optional<std::string> bytes = platform::ReadFile(path);
-    if (!bytes || bytes->size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        SDL_SetError("The file cannot be read");
+    std::string refusal;
+    const std::optional<std::string> bytes = platform::ReadFile(path, MaxAssetFileSize, &refusal);
+    if (!bytes) {
+        SDL_SetError("%s", refusal.c_str());
         return nullptr;
     }
     Surface image = Decode(path, *bytes);

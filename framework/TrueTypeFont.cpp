@@ -78,7 +78,7 @@ bool TsvTrueTypeFont::LoadFromFile(const std::string& fileName, int pointSize) {
             TTF_SetError("The size must be from 1 to %d points, not %d", MaxPointSize, pointSize);
             return nullptr;
         }
-        const std::optional<FontFacts> checked = CheckFont(platform::ReadFile(path).value_or(""));
+        const std::optional<FontFacts> checked = CheckFont(platform::ReadFile(path, MaxAssetFileSize).value_or(""));
         if (!checked)
             return nullptr;
         facts = *checked;

@@ -7,6 +7,9 @@ namespace skyvale {
 
 namespace {
 
+// Four short lines; anything longer is no configuration.
+constexpr std::size_t MaxConfigurationSize = 16 << 10;
+
 // "games/my.game.exe" and "cfg" give "my.cfg".
 std::string ExeNameWithExtension(const CommandLine& command, const char* extension) {
     const std::string name = std::filesystem::path(command.Program).filename();
@@ -36,7 +39,7 @@ Configuration LoadConfiguration(const CommandLine& command) {
     const std::optional<std::string> name = FirstThatExists({GetConfigFileName(command), "config.cfg"});
     if (!name)
         return {};
-    const std::optional<std::string> text = platform::ReadFile(*name);
+    const std::optional<std::string> text = platform::ReadFile(*name, MaxConfigurationSize);
     if (!text)
         throw velkarn::EFOpenError("Cannot open configuration file '" + *name + "'.");
     return ParseConfiguration(*text);

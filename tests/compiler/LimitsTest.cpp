@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "tests/compiler/Fixtures.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <functional>
 #include <span>
@@ -272,7 +273,7 @@ TEST_F(Limits, ChainsOfFunctionsPassTheCheckOfCompiledCode) {
 }
 
 TEST_F(Limits, AScriptCanEndAnywhere) {
-    const std::string script = platform::ReadFile(SKYVALE_SOURCE_DIR "/tests/language/loop_variables.vss").value();
+    const std::string script = ReadTestFile(SKYVALE_SOURCE_DIR "/tests/language/loop_variables.vss").value();
     for (size_t length = script.find("main"); length < script.rfind('}'); ++length)
         EXPECT_NE(ErrorOf(script.substr(0, length)), "") << length;
 }

@@ -5,6 +5,7 @@
 #include "tests/support/AudioRecording.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <cmath>
 
@@ -157,7 +158,7 @@ TEST_F(AudioTest, SurvivesMissingAndDamagedFiles) {
 TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
     using namespace sounds;
     const auto sample = [](const std::string& name) {
-        return platform::ReadFile(SKYVALE_SOURCE_DIR "/tests/framework/sounds/" + name).value_or("");
+        return ReadTestFile(SKYVALE_SOURCE_DIR "/tests/framework/sounds/" + name).value_or("");
     };
     constexpr bool Yes = true, No = false;
     const struct {

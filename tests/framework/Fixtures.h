@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "tests/support/Bitmap.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <climits>
@@ -40,7 +41,7 @@ protected:
     // Ends the application and gives the log that it leaves.
     std::string FinalLog() {
         app_.reset();
-        return platform::ReadFile("framework_tests.log").value_or("no log");
+        return ReadTestFile("framework_tests.log").value_or("no log");
     }
 
     ScratchDirectory scratch_;

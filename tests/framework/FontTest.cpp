@@ -1,5 +1,6 @@
 #include "framework/TrueTypeFont.h"
 #include "tests/framework/Fixtures.h"
+#include "tests/support/TestFiles.h"
 
 #include <set>
 
@@ -142,7 +143,7 @@ TEST_F(FontTest, SurvivesExtremeTexts) {
 
 TEST_F(FontTest, SurvivesMissingAndDamagedFilesAndAbsurdSizes) {
     const Bitmap before = Text("Hi");
-    const std::string cut = Asset("cut.ttf", platform::ReadFile(SKYVALE_TEST_FONT)->substr(0, 300));
+    const std::string cut = Asset("cut.ttf", ReadTestFile(SKYVALE_TEST_FONT)->substr(0, 300));
     const std::string whole = Asset(SKYVALE_TEST_FONT);
     TsvTrueTypeFont none;
     for (const auto& [name, size] :

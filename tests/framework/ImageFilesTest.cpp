@@ -1,6 +1,7 @@
 #include "framework/ImageFiles.h"
 #include "tests/framework/Fixtures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestFiles.h"
 
 #include <SDL_image.h>
 
@@ -10,7 +11,7 @@ namespace {
 using namespace std::string_literals;
 
 std::string ImageFile(const std::string& name) {
-    return platform::ReadFile(ImagePath(name)).value_or("");
+    return ReadTestFile(ImagePath(name)).value_or("");
 }
 
 std::string Replaced(std::string bytes, std::size_t at, std::string_view piece) {

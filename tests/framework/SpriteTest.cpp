@@ -2,6 +2,7 @@
 #include "framework/GUI.h"
 #include "framework/ImageFiles.h"
 #include "tests/framework/Fixtures.h"
+#include "tests/support/TestFiles.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -187,7 +188,7 @@ TEST_F(SpriteTest, LoadsAFileOnceAndKeepsItWhenTheNextFails) {
 }
 
 TEST_F(SpriteTest, SurvivesMissingAndDamagedFiles) {
-    const std::string gif = *platform::ReadFile(ImagePath("transparent.gif"));
+    const std::string gif = *ReadTestFile(ImagePath("transparent.gif"));
     const std::string names[] = {"",
                                  "missing.png",
                                  Asset("empty.png", ""),
@@ -205,7 +206,7 @@ TEST_F(SpriteTest, SurvivesMissingAndDamagedFiles) {
 
     // Some decoders show what there is of a file that is cut off.
     for (const auto& image : std::filesystem::directory_iterator(ImagePath(""))) {
-        const std::string bytes = *platform::ReadFile(image.path());
+        const std::string bytes = *ReadTestFile(image.path());
         for (const std::size_t size : {std::size_t{12}, bytes.size() / 2, bytes.size() - 8}) {
             TsvSprite sprite;
             sprite.LoadFromFile(Asset("cut" + image.path().extension().string(), bytes.substr(0, size)));

@@ -5,6 +5,7 @@
 #include "framework/Timer.h"
 #include "tests/framework/Fixtures.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TestFiles.h"
 
 namespace skyvale {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(ApplicationTest, SavesItsLogAtTheEndInPlaceOfAnOlderOne) {
     ASSERT_TRUE(platform::WriteFile("framework_tests.log", "older"));
     TsvLogger::GetInstance().WriteLog("x", LogKind::Warning);
     LogError("y");
-    EXPECT_EQ(platform::ReadFile("framework_tests.log"), "older");
+    EXPECT_EQ(ReadTestFile("framework_tests.log"), "older");
     const std::string time = "[0-9-]{10} [0-9:]{8}";
     EXPECT_THAT(FinalLog(),
                 testing::MatchesRegex("- Note    - " + time + " - Start log\n- Warning - " + time +
@@ -65,7 +66,7 @@ TEST_F(ApplicationTest, SavesItsLogUnderTheNameItIsGivenOnlyOnce) {
     LogError("first");
     app_.reset();
     EXPECT_FALSE(std::filesystem::exists("framework_tests.log"));
-    EXPECT_THAT(platform::ReadFile("named.log").value_or("no log"), HasSubstr(" - first\n"));
+    EXPECT_THAT(ReadTestFile("named.log").value_or("no log"), HasSubstr(" - first\n"));
     app_.emplace();
     LogError("second");
     EXPECT_THAT(FinalLog(), HasSubstr(" - second\n"));

@@ -2,6 +2,7 @@
 // every table a mutation can reach quickly.
 #include "platform/Files.h"
 #include "tests/fuzz/AssetSeeds.h"
+#include "tests/support/TestFiles.h"
 
 #include <numeric>
 
@@ -148,7 +149,7 @@ std::string Collection(std::string font) {
 SeedFiles FontSeeds(const std::string& installedFont) {
     return {{"truetype-small-kerned-composite", SmallFont()},
             {"truetype-collection", Collection(SmallFont())},
-            {"truetype-hinted", platform::ReadFile(installedFont).value_or("")}};
+            {"truetype-hinted", ReadTestFile(installedFont).value_or("")}};
 }
 
 } // namespace skyvale

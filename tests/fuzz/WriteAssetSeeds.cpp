@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "tests/fuzz/AssetSeeds.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TestFiles.h"
 
 #include <cstdlib>
 #include <functional>
@@ -27,7 +28,7 @@ std::string Encoded(const std::string& command, const std::string& input, const 
     const ScratchDirectory scratch;
     if (!platform::WriteFile("in." + extension, input) || std::system((command + " 2>&1").c_str()) != 0)
         throw std::runtime_error("Cannot run " + command);
-    return platform::ReadFile("out").value_or("");
+    return ReadTestFile("out").value_or("");
 }
 
 namespace {

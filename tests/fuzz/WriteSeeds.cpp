@@ -4,6 +4,7 @@
 #include "tests/fuzz/FuzzEngine.h"
 #include "tests/fuzz/RandomProgram.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <set>
 #include <sstream>
@@ -105,6 +106,6 @@ int main(int count, char** arguments) {
         if (fs::exists(folder))
             for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder))
                 if (file.path().extension() == SourceExtension)
-                    seeds.AddScript(platform::ReadFile(file.path()).value());
+                    seeds.AddScript(ReadTestFile(file.path()).value());
     seeds.Write(arguments[1]);
 }

@@ -3,6 +3,7 @@
 // as a game would draw a title. SDL_ttf drew each of them, the first one overrunning the heap.
 #include "tests/host/Fixtures.h"
 #include "tests/support/Bitmap.h"
+#include "tests/support/TestFiles.h"
 
 #include <cstring>
 #include <functional>
@@ -89,7 +90,7 @@ protected:
         return Bitmap("frame.bmp");
     }
 
-    const std::string good_ = platform::ReadFile(SKYVALE_TEST_FONT).value();
+    const std::string good_ = ReadTestFile(SKYVALE_TEST_FONT).value();
 };
 
 TEST_F(DamagedFontTest, RefusesEachFaultAndDrawsNothingWithIt) {

@@ -2,6 +2,7 @@
 #include "tests/host/Fixtures.h"
 #include "tests/support/AudioRecording.h"
 #include "tests/support/Bitmap.h"
+#include "tests/support/TestFiles.h"
 
 #include <set>
 
@@ -123,11 +124,11 @@ TEST_F(UpdraftTest, PlaysItselfForThePreview) {
 using ReadmeTest = GameTest;
 
 TEST_F(ReadmeTest, ShowsTheSmallestGameWhichCanBePlayed) {
-    const std::string readme = platform::ReadFile(Source / "README.md").value(), fence = "```vss\n";
+    const std::string readme = ReadTestFile(Source / "README.md").value(), fence = "```vss\n";
     ASSERT_EQ(readme.find(fence), readme.rfind(fence)) << "Every script in the README needs a test.";
     const size_t start = readme.find(fence) + fence.size();
     const std::string script = readme.substr(start, readme.find("```", start) - start);
-    EXPECT_EQ(script, platform::ReadFile(Source / "examples/smallest/main.vss"));
+    EXPECT_EQ(script, ReadTestFile(Source / "examples/smallest/main.vss"));
 
     // The game is wound on by a counted number of frames, so that the machine's speed does not matter.
     Write("main.vss", script);

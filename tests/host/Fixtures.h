@@ -6,6 +6,7 @@
 #include "host/VelkarnSkyvaleDorvex.h"
 #include "platform/Files.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gmock/gmock.h>
@@ -59,7 +60,7 @@ protected:
     static void Write(const std::string& name, const std::string& text) {
         EXPECT_TRUE(platform::WriteFile(name, text));
     }
-    static std::string Log() { return platform::ReadFile("skyvale.log").value_or("no log"); }
+    static std::string Log() { return ReadTestFile("skyvale.log").value_or("no log"); }
 
     // The command is the shell's, so it can have arguments and input.
     void Start(const std::string& command = "./skyvale") {

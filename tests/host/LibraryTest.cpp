@@ -4,6 +4,7 @@
 #include "host/InputConstants.h"
 #include "host/ValueClasses.h"
 #include "tests/host/Fixtures.h"
+#include "tests/support/TestFiles.h"
 
 namespace skyvale {
 namespace {
@@ -107,10 +108,10 @@ TEST(CompiledGames, PassTheCheckOfCompiledCode) {
                 SCOPED_TRACE(file.path().string() + (flags ? ", optimised" : ""));
                 HostEngine engine;
                 engine.OnOpenModule = [&](TVelkarn&, const std::string& name) {
-                    const std::optional<std::string> text = platform::ReadFile(source / folder / name);
-                    return text ? text : platform::ReadFile(source / "examples/updraft" / name);
+                    const std::optional<std::string> text = ReadTestFile(source / folder / name);
+                    return text ? text : ReadTestFile(source / "examples/updraft" / name);
                 };
-                engine.LoadModuleFromStream(platform::ReadFile(file.path()).value(), file.path().stem(), {}, flags);
+                engine.LoadModuleFromStream(ReadTestFile(file.path()).value(), file.path().stem(), {}, flags);
                 for (int32_t index = 0; index < engine.ModuleCount(); ++index)
                     EXPECT_NO_THROW(VerifyCode(engine.GetModule(index))) << engine.GetModule(index).Name;
             }

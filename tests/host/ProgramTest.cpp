@@ -4,6 +4,7 @@
 #include "tests/host/Fixtures.h"
 #include "tests/support/AudioRecording.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <X11/Xlib.h>
 
@@ -99,7 +100,7 @@ TEST_F(ProgramTest, TakesItsNamesFromALinkAndItsAssetsFromBesideItsOwnFile) {
 
     EXPECT_EQ(Run("./my.game"), Outcome{"320 200\n"});
     EXPECT_FALSE(fs::exists("skyvale.log"));
-    const std::string log = platform::ReadFile("my.game.log").value_or("no log");
+    const std::string log = ReadTestFile("my.game.log").value_or("no log");
     EXPECT_THAT(log, AllOf(HasSubstr("Start log\n"), EndsWith("End log\n")));
     EXPECT_THAT(
         log, AllOf(HasSubstr("File not found: " + (bin / "lost.png").string() + "\n"), Not(HasSubstr("quarters.png"))));

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "tests/support/CapturedConsole.h"
 #include "tests/support/ModuleFile.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestLibrary.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ Modules ScriptsIn(const std::filesystem::path& folder) {
     Modules scripts;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == SourceExtension)
-            scripts[entry.path().stem()] = platform::ReadFile(entry.path()).value();
+            scripts[entry.path().stem()] = ReadTestFile(entry.path()).value();
     return scripts;
 }
 
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Language, Script, testing::ValuesIn(ScriptsIn(Folder)),
 
 // A block that begins with a comment such as "// score.vss" is a module for the blocks after it.
 TEST(LanguageTour, EveryScriptDoesWhatItsCommentsSay) {
-    const std::string tour = platform::ReadFile(Root / "docs/language.md").value(), fence = "```vss\n";
+    const std::string tour = ReadTestFile(Root / "docs/language.md").value(), fence = "```vss\n";
     Modules sources;
     for (size_t start = 0; (start = tour.find(fence, start)) != std::string::npos;) {
         start += fence.size();

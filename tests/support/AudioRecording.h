@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,7 +36,7 @@ public:
 
     // What the left speaker has played so far.
     std::vector<int> Samples() const {
-        const std::string bytes = platform::ReadFile(path_).value_or("");
+        const std::string bytes = ReadTestFile(path_).value_or("");
         std::vector<int> samples(bytes.size() / 4);
         for (std::size_t i = 0; i < samples.size(); i++)
             samples[i] = static_cast<std::int16_t>(NumberAt(bytes, i * 4, 2));

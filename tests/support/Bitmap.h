@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +34,7 @@ struct PixelBox {
 
 class Bitmap {
 public:
-    explicit Bitmap(const std::string& path) : bytes_(platform::ReadFile(path).value_or("")) {
+    explicit Bitmap(const std::string& path) : bytes_(ReadTestFile(path).value_or("")) {
         if (!bytes_.starts_with("BM") || NumberAt(bytes_, 28, 2) != 24)
             throw std::runtime_error(path + " is no 24-bit BMP file");
     }
