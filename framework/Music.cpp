@@ -1,6 +1,6 @@
 #include "framework/Music.h"
 
-#include "framework/AudioFiles.h"
+#include "framework/files/AudioFiles.h"
 #include "framework/Logger.h"
 
 #include <cmath>

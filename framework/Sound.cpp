@@ -1,6 +1,6 @@
 #include "framework/Sound.h"
 
-#include "framework/AudioFiles.h"
+#include "framework/files/AudioFiles.h"
 
 namespace skyvale {
 

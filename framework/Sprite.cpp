@@ -1,7 +1,7 @@
 #include "framework/Sprite.h"
 
 #include "framework/Assets.h"
-#include "framework/ImageFiles.h"
+#include "framework/files/ImageFiles.h"
 #include "framework/Input.h"
 #include "framework/Logger.h"
 #include "framework/Quads.h"

@@ -1,7 +1,7 @@
 // A TrueType font at one size, and the text drawn with it.
 #pragma once
 
-#include "framework/FontFiles.h"
+#include "framework/files/FontFiles.h"
 #include "framework/Records.h"
 #include "framework/Surfaces.h"
 #include "framework/TextType.h"

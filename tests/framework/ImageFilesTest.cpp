@@ -1,4 +1,4 @@
-#include "framework/ImageFiles.h"
+#include "framework/files/ImageFiles.h"
 #include "tests/framework/Fixtures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"

@@ -1,6 +1,6 @@
 // Loads each image file that it is given as a sprite does, makes the copy that its texture would be made of, and
 // prints a line for each: its size, or "refused". A fault in a decoder ends it early, so a test runs it apart.
-#include "framework/ImageFiles.h"
+#include "framework/files/ImageFiles.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "framework/Sprite.h"
 #include "framework/GUI.h"
-#include "framework/ImageFiles.h"
+#include "framework/files/ImageFiles.h"
 #include "tests/framework/Fixtures.h"
 #include "tests/support/TestFiles.h"
 

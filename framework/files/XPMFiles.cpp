@@ -1,6 +1,6 @@
 // SDL_image reads past the strings of a damaged XPM file, so they are found and counted here, and it is handed them
 // only when they hold the whole picture.
-#include "framework/XPMFiles.h"
+#include "framework/files/XPMFiles.h"
 
 #include "framework/Split.h"
 

@@ -1,6 +1,6 @@
 // libpng leaves a failed read by a jump, which skips C++ destructors. So everything that must be freed lives in
 // `Reading`, outside the one function that can be jumped back to, and that function holds nothing that needs one.
-#include "framework/PNGFiles.h"
+#include "framework/files/PNGFiles.h"
 
 #include <csetjmp>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SDL_image's own GIF decoder follows a damaged table of codes round in a circle for ever, and only decoding finds
 // such a table, so giflib decodes. It reads what SDL_image read: the first picture, with the transparent colour of the
 // last control block before it, and as much of it as the file holds.
-#include "framework/GIFFiles.h"
+#include "framework/files/GIFFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,15 +4,15 @@
 // format's own library decodes instead: libpng, since SDL_image waits for ever on a PNG file that ends too soon;
 // giflib, since only decoding finds a GIF file's circular codes; libtiff, to learn the size before SDL is asked for a
 // surface; and libwebp, since SDL_image keeps the bytes of every WebP file and frees a pointer that it never set.
-#include "framework/ImageFiles.h"
+#include "framework/files/ImageFiles.h"
 
 #include "framework/Assets.h"
-#include "framework/GIFFiles.h"
-#include "framework/ImageChecks.h"
-#include "framework/PNGFiles.h"
-#include "framework/TIFFFiles.h"
-#include "framework/WebPFiles.h"
-#include "framework/XPMFiles.h"
+#include "framework/files/GIFFiles.h"
+#include "framework/files/ImageChecks.h"
+#include "framework/files/PNGFiles.h"
+#include "framework/files/TIFFFiles.h"
+#include "framework/files/WebPFiles.h"
+#include "framework/files/XPMFiles.h"
 #include "platform/Files.h"
 
 #include <SDL_image.h>

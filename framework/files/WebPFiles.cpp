@@ -1,4 +1,4 @@
-#include "framework/WebPFiles.h"
+#include "framework/files/WebPFiles.h"
 
 #include <webp/decode.h>
 

@@ -1,6 +1,6 @@
 // A font file is a directory of tables, each found by its tag. The ones checked here are those that FreeType reads
 // the metrics from which SDL_ttf sizes and places what it draws.
-#include "framework/FontFiles.h"
+#include "framework/files/FontFiles.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "framework/SoundFiles.h"
+#include "framework/files/SoundFiles.h"
 
-#include "framework/SoundFileChecks.h"
+#include "framework/files/SoundFileChecks.h"
 
 namespace skyvale {
 

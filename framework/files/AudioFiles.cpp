@@ -1,8 +1,8 @@
 // The mixer decodes what `PrepareSoundFile` gives it, from memory: what it decodes is what was checked.
-#include "framework/AudioFiles.h"
+#include "framework/files/AudioFiles.h"
 
 #include "framework/Assets.h"
-#include "framework/SoundFiles.h"
+#include "framework/files/SoundFiles.h"
 #include "platform/Files.h"
 
 namespace skyvale {

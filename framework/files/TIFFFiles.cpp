@@ -1,6 +1,6 @@
 // SDL_image asks SDL for a surface of whatever size a TIFF file gives, and SDL's sum of its bytes overflows; libtiff
 // tells the size first here, and keeps its complaints about odd files to itself.
-#include "framework/TIFFFiles.h"
+#include "framework/files/TIFFFiles.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // twice what it read when the first chunk is neither a list nor the format, and can loop for ever on padding. Both
 // walk the chunks as if there were none. So the format is checked against what each encoding needs, and the mixer is
 // given a file of the format and the samples alone.
-#include "framework/SoundFileChecks.h"
+#include "framework/files/SoundFileChecks.h"
 
 namespace skyvale::sound_files {
 

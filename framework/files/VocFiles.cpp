@@ -3,7 +3,7 @@
 // an extension and its samples is freed twice, and samples of a new format are played in the format of the first. It
 // also misreads the blocks after a marker, and drops silence after samples that are not of the oldest kind. So every
 // block is checked, and the samples must keep one format throughout.
-#include "framework/SoundFileChecks.h"
+#include "framework/files/SoundFileChecks.h"
 
 namespace skyvale::sound_files {
 

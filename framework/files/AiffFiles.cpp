@@ -2,7 +2,7 @@
 // corrupts the heap on a rate below 1 Hz, and neither checks the channels, the count of frames or the offset of the
 // samples against the file. Sounds walk the chunks with their padding and music without. So the fields are checked,
 // and the mixer is given a file of the description of the samples and the samples alone.
-#include "framework/SoundFileChecks.h"
+#include "framework/files/SoundFileChecks.h"
 
 #include <cmath>
 

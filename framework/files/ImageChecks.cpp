@@ -1,4 +1,4 @@
-#include "framework/ImageChecks.h"
+#include "framework/files/ImageChecks.h"
 
 #include "framework/Surfaces.h"
 
