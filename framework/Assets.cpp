@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <climits>
 
 namespace skyvale {
 
@@ -21,7 +22,13 @@ std::optional<std::string> FindAsset(const std::string& fileName) {
         LogError("No filename specifies.");
         return std::nullopt;
     }
-    const std::string path = platform::ExecutablePath().remove_filename().string() + fileName;
+    const std::string folder = platform::ExecutablePath().remove_filename().string();
+    // No file has a longer path, and a script's string may be far longer.
+    if (folder.size() + fileName.size() >= PATH_MAX) {
+        LogError("File not found: " + folder + Excerpt(fileName));
+        return std::nullopt;
+    }
+    const std::string path = folder + fileName;
     if (!platform::FileExists(path)) {
         LogError("File not found: " + path);
         return std::nullopt;

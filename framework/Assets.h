@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Memory.h"
+#include "platform/ResidentSize.h"
 
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ std::optional<std::string> FindAsset(const std::string& fileName);
 // Logs that the file could not be decoded, with the reason that SDL gives.
 void LogUndecodable(const std::string& path);
 
-// The smart pointer that `decode` makes of the asset's path. Where that is null, the log says why.
+// The smart pointer that `decode` makes of the asset's path. Where that is null, the log says why. When the process
+// then holds more than the bound of the memory allows, it throws std::bad_alloc.
 template <typename Decode>
 auto LoadAsset(const std::string& fileName, Decode decode) -> decltype(decode("")) {
     const std::optional<std::string> path = FindAsset(fileName);
@@ -30,6 +32,7 @@ auto LoadAsset(const std::string& fileName, Decode decode) -> decltype(decode(""
     auto asset = decode(path->c_str());
     if (!asset)
         LogUndecodable(*path);
+    platform::RequireResidentSize();
     return asset;
 }
 

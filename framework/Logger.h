@@ -13,7 +13,8 @@ enum class LogKind { Error, Warning, Note };
 
 class TsvLogger {
 public:
-    // A mistake that is made in every frame would otherwise fill the memory. Lines beyond this are only counted.
+    // A mistake that is made in every frame would otherwise fill the memory. A line that would pass this is cut
+    // there, and the lines after it are only counted.
     static constexpr std::size_t MaxSize = 1 << 20;
 
     static TsvLogger& GetInstance(); // The one log, started on first use.
@@ -28,6 +29,7 @@ public:
 private:
     TsvLogger() = default;
 
+    static std::string Head(LogKind kind); // What each line begins with.
     void Append(std::string_view text, LogKind kind);
 
     std::string fileName_;
@@ -36,5 +38,8 @@ private:
 };
 
 void LogError(std::string_view text);
+
+// The first 4 KiB of a text that may be as long as a script's string, to be named in a line of the log.
+std::string Excerpt(std::string_view text);
 
 } // namespace skyvale

@@ -1,6 +1,7 @@
 #include "framework/SDLTextures.h"
 
 #include "framework/Surfaces.h"
+#include "platform/Memory.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -27,6 +28,12 @@ struct Picture {
 Picture PictureOf(const SDL_Surface& rgba, bool mipmaps) {
     const std::size_t size = static_cast<std::size_t>(rgba.pitch) * rgba.h;
     return {rgba.w, rgba.h, mipmaps, {static_cast<const char*>(rgba.pixels), size}};
+}
+
+// The picture, which the texture keeps, and the driver's copy of it, which takes a third more with mipmaps.
+std::size_t KeptBytes(const Picture& picture) {
+    const std::size_t size = picture.Pixels.size();
+    return size + (picture.Mipmaps ? size / 3 * 4 : size);
 }
 
 // Every texture in existence.
@@ -66,7 +73,9 @@ void Upload(const Picture& picture) {
 
 class TextureImage {
 public:
-    TextureImage(Surface rgba, bool mipmaps) : rgba_(std::move(rgba)), picture_(PictureOf(*rgba_, mipmaps)) {}
+    TextureImage(Surface rgba, bool mipmaps) : rgba_(std::move(rgba)), picture_(PictureOf(*rgba_, mipmaps)) {
+        kept_.Set(KeptBytes(picture_));
+    }
     ~TextureImage() {
         Unload();
         liveTextures.erase(picture_);
@@ -81,6 +90,8 @@ public:
             Upload(picture_);
     }
 
+    const Picture& Key() const { return picture_; }
+
     void Unload() {
         if (name_ != 0)
             glDeleteTextures(1, &name_);
@@ -90,6 +101,7 @@ public:
 private:
     Surface rgba_;
     Picture picture_;
+    platform::MemoryClaim kept_;
     GLuint name_ = 0; // 0 while the driver does not have it.
 };
 
@@ -97,10 +109,14 @@ Texture SurfaceToTexture(SDL_Surface* surface, bool mipmaps) {
     if (!surface)
         return nullptr;
     Surface rgba = CopyAsRGBA(*surface);
-    std::weak_ptr<TextureImage>& entry = liveTextures[PictureOf(*rgba, mipmaps)];
-    Texture texture = entry.lock();
-    if (!texture)
-        entry = texture = std::make_shared<TextureImage>(std::move(rgba), mipmaps);
+    if (!rgba)
+        return nullptr;
+    const auto found = liveTextures.find(PictureOf(*rgba, mipmaps));
+    if (found != liveTextures.end())
+        return found->second.lock();
+    // Counted before it is listed, so that a texture that does not fit leaves no entry behind.
+    Texture texture = std::make_shared<TextureImage>(std::move(rgba), mipmaps);
+    liveTextures.emplace(texture->Key(), texture);
     return texture;
 }
 

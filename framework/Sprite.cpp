@@ -29,7 +29,9 @@ bool TsvSprite::LoadFromFileClipped(const std::string& fileName, TsvRect clip) {
     if (fileIsLoaded_ && fileName == fileName_)
         return false;
     Surface image = LoadAsset(fileName, LoadSurface);
-    fileName_ = fileName;
+    std::string name = Excerpt(fileName);
+    kept_.Set(name.capacity() + PixelBytes(image ? image.get() : image_.get()));
+    fileName_ = std::move(name);
     fileIsLoaded_ = image != nullptr;
     if (!image)
         return false;
@@ -72,6 +74,8 @@ void TsvSprite::Draw() {
         return;
     if (!texture_)
         CreateTexture();
+    if (!texture_)
+        return; // The log says why.
     if (std::abs(Rotation) >= 360)
         Rotation = 0;
 

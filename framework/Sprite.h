@@ -5,6 +5,7 @@
 #include "framework/Records.h"
 #include "framework/SDLTextures.h"
 #include "framework/Surfaces.h"
+#include "platform/Memory.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ public:
     bool Visible = true;
 
     // False when that file is loaded already, and when it fails: then the log says why and the earlier image stays.
+    // The image counts against the bound of the memory, and past it loading throws std::bad_alloc.
     bool LoadFromFile(const std::string& fileName);
     bool LoadFromFileClipped(const std::string& fileName, TsvRect clip); // A side below 1 stands for the image's.
 
@@ -48,10 +50,11 @@ private:
     const char* ClassName() const override { return "TsvSprite"; }
     void SetColorKey(std::uint32_t pixel);
 
-    std::string fileName_; // The last one asked for.
+    std::string fileName_; // The last one asked for, or the start of one that no file can have.
     bool fileIsLoaded_ = false;
     Surface image_;
-    Texture texture_; // Null until the image as it is now has been drawn.
+    platform::MemoryClaim kept_; // The image and the name. The texture counts itself, since sprites share it.
+    Texture texture_;            // Null until the image as it is now has been drawn.
     TsvRect clipRect_;
 };
 

@@ -23,9 +23,13 @@ constexpr bool FitsRGBASurface(std::int64_t width, std::int64_t height) {
            4 * width * height <= MaxPictureBytes;
 }
 
-// A copy with the bytes R, G, B, A in each pixel, transparent where the source has its colour key. Throws when
-// there is no room for it.
+// A copy with the bytes R, G, B, A in each pixel, transparent where the source has its colour key. Throws
+// std::bad_alloc when it would take the memory past its bound (platform/Memory.h), which a caller that keeps it counts;
+// null, with a line in the log, when SDL makes no surface.
 Surface CopyAsRGBA(SDL_Surface& source);
+
+// What the pixels of a surface take; 0 for none.
+std::size_t PixelBytes(const SDL_Surface* surface);
 
 // The pixel at a point inside the surface, in the surface's own format.
 std::uint32_t GetSurfacePixel(const SDL_Surface& surface, int x, int y);

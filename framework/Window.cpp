@@ -5,9 +5,11 @@
 #include "framework/ColorHelper.h"
 #include "framework/Logger.h"
 #include "framework/Screenshot.h"
+#include "platform/ResidentSize.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <climits>
 #include <cmath>
 
 namespace skyvale {
@@ -39,6 +41,7 @@ TsvWindow* ActiveWindow() {
 }
 
 TsvWindow::TsvWindow(std::string caption) : caption_(std::move(caption)) {
+    captionBytes_.Set(caption_.capacity());
     windowInstance = this;
 }
 
@@ -100,7 +103,7 @@ bool TsvWindow::Enter(const Mode& mode) {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glViewport(0, 0, mode.Width, mode.Height);
     SetProjection(projection_);
-    SetCaption(caption_);
+    ShowCaption();
     return true;
 }
 
@@ -141,6 +144,7 @@ void TsvWindow::EndScene() {
     ProcessEvents();
     if (IsOpen())
         SDL_GL_SwapBuffers();
+    platform::RequireResidentSize(); // What no count names must not grow for ever either.
     const long rest = std::lround(1000 / FramesPerSecond) - FrameTimer.GetTicks();
     if (LimitFrameRate && rest > 0)
         SDL_Delay(rest);
@@ -185,8 +189,16 @@ void TsvWindow::SetBackgroundColor(TsvColor color) {
     background_ = color;
 }
 
-void TsvWindow::SetCaption(std::string caption) {
-    caption_ = std::move(caption);
+void TsvWindow::SetCaption(std::string_view caption) {
+    // A script's string may be as large as its memory allows, so the window's copy counts as well, and for a moment
+    // the old one with it.
+    captionBytes_.Set(caption_.capacity() + caption.size());
+    caption_ = std::string(caption);
+    captionBytes_.Set(caption_.capacity());
+    ShowCaption();
+}
+
+void TsvWindow::ShowCaption() {
     const std::string title = caption_.substr(0, MaxTitleSize);
     if (IsOpen())
         SDL_WM_SetCaption(title.c_str(), title.c_str());
@@ -202,13 +214,17 @@ void TsvWindow::ShowCursor() {
         SDL_ShowCursor(SDL_ENABLE);
 }
 
-bool TsvWindow::TakeScreenshot(std::string fileName) {
-    if (GetFileExt(fileName) != "BMP")
-        fileName += ".bmp";
+bool TsvWindow::TakeScreenshot(const std::string& fileName) {
+    // No file has a longer path, and a script's string may be far longer.
+    if (fileName.size() >= PATH_MAX) {
+        LogError("Could not save the screenshot " + Excerpt(fileName));
+        return false;
+    }
+    const std::string path = GetFileExt(fileName) == "BMP" ? fileName : fileName + ".bmp";
     Quads.Flush();
-    const bool saved = IsOpen() && SaveBackBuffer(fileName, mode_.Width, mode_.Height);
+    const bool saved = IsOpen() && SaveBackBuffer(path, mode_.Width, mode_.Height);
     if (!saved)
-        LogError("Could not save the screenshot " + fileName);
+        LogError("Could not save the screenshot " + path);
     return saved;
 }
 

@@ -6,9 +6,11 @@
 #include "framework/Records.h"
 #include "framework/SwitchTable.h"
 #include "framework/Timer.h"
+#include "platform/Memory.h"
 
 #include <SDL.h>
 #include <string>
+#include <string_view>
 
 namespace skyvale {
 
@@ -44,19 +46,20 @@ public:
     TsvVideoType VideoType() const { return mode_.Type; }
 
     void BeginScene();    // Clears to the background colour.
-    void EndScene();      // Takes the events, shows the frame and waits for the rest of its time.
+    void EndScene();      // Takes the events, shows the frame and waits for the rest of its time. Throws
+                          // std::bad_alloc when the process holds more than platform/ResidentSize.h allows.
     void ProcessEvents(); // Fills the input tables; a request to close quits the application.
     double GetFrameTime() const { return 0.0; }
 
     void SetProjection(TsvProjection projection); // A new mode is orthographic: pixels from the top left.
     void SetBackgroundColor(TsvColor color);      // A new mode is black.
     const std::string& GetCaption() const { return caption_; }
-    void SetCaption(std::string caption);
+    void SetCaption(std::string_view caption); // Counts it against the bound of the memory, or throws.
     void HideCursor();
     void ShowCursor();
 
     // Saves what has been drawn so far in this frame, with ".bmp" added to a name that does not end in "bmp".
-    bool TakeScreenshot(std::string fileName);
+    bool TakeScreenshot(const std::string& fileName);
 
 private:
     struct Mode {
@@ -70,12 +73,14 @@ private:
     const char* ClassName() const override { return "TsvWindow"; }
     bool Enter(const Mode& mode);
     bool Refuse(const Mode& mode, const std::string& reason);
+    void ShowCaption();
     void ReleaseContext();
     void Clear();
 
     Mode mode_;
     std::string modeError_;
     std::string caption_;
+    platform::MemoryClaim captionBytes_;
     TsvProjection projection_ = TsvProjection::Orthographic;
     TsvColor background_;
 };

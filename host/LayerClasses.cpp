@@ -3,12 +3,18 @@
 #include "framework/AppContainer.h"
 #include "framework/GUI.h"
 #include "framework/Input.h"
+#include "platform/Memory.h"
 
 namespace skyvale {
 
 void TAppLayer::GetPropertyList(TVelkarnProperties& properties) {
     properties.Add(
-        "Caption", [](TAppLayer&) { return ActiveWindow()->GetCaption(); },
+        "Caption",
+        [](TAppLayer&) {
+            const std::string& caption = ActiveWindow()->GetCaption();
+            platform::Memory::Check(caption.size()); // The script's copy is counted only once it is made.
+            return caption;
+        },
         [](TAppLayer&, const std::string& caption) { ActiveWindow()->SetCaption(caption); });
     properties.AddReadOnly("Width", [](TAppLayer&) { return ActiveWindow()->GetWidth(); });
     properties.AddReadOnly("Height", [](TAppLayer&) { return ActiveWindow()->GetHeight(); });

@@ -19,11 +19,6 @@ void AddField(TVelkarnProperties& properties, const char* name, Wrapped Wrapper:
     properties.Add(name, get, set);
 }
 
-// At four bytes a pixel, which no picture exceeds. Equal pictures share a texture, which is left out.
-void Count(svSprite& self, const std::string& fileName) {
-    self.Kept.Set(size_t{4} * self.Sprite.GetImageWidth() * self.Sprite.GetImageHeight() + fileName.size());
-}
-
 // Of a file that has just been loaded.
 size_t FileSize(const std::string& fileName) {
     const std::optional<std::string> path = FindAsset(fileName);
@@ -72,15 +67,9 @@ void svSprite::GetPropertyList(TVelkarnProperties& properties) {
 }
 
 void svSprite::GetMethodList(TVelkarnRTTIMethods& methods) {
-    methods.Add("loadfromfile", [](svSprite& self, const std::string& file) {
-        self.Sprite.LoadFromFile(file);
-        Count(self, file);
-    });
-    methods.Add("loadfromfileci",
-                [](svSprite& self, const std::string& file, int32_t x, int32_t y, int32_t w, int32_t h) {
-                    self.Sprite.LoadFromFileClipped(file, MakeRect(x, y, w, h));
-                    Count(self, file);
-                });
+    methods.Add("loadfromfile", [](svSprite& self, const std::string& file) { self.Sprite.LoadFromFile(file); });
+    methods.Add("loadfromfileci", [](svSprite& self, const std::string& file, int32_t x, int32_t y, int32_t w,
+                                     int32_t h) { self.Sprite.LoadFromFileClipped(file, MakeRect(x, y, w, h)); });
     methods.Add("clipimage", [](svSprite& self, int32_t x, int32_t y, int32_t w, int32_t h) {
         self.Sprite.ClipImage(MakeRect(x, y, w, h));
     });

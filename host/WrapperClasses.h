@@ -15,8 +15,7 @@ namespace skyvale {
 struct svSprite final : ScriptClass<svSprite> {
     static constexpr const char* ClassName = "svSprite";
 
-    TsvSprite Sprite;
-    velkarn::TVelkarnMemoryClaim Kept; // its picture, and the name of its file
+    TsvSprite Sprite; // It counts what it keeps itself.
     // Scripts may share these between sprites and keep them longer than the sprite.
     TVelkarnHold<svVector> Position = svVector::Create();
     TVelkarnHold<svPoint> Offset = svPoint::Create();

@@ -240,6 +240,44 @@ TEST_F(OldDriverTest, ShowsAnImageOfAnySize) {
     ExpectQuarters(Drawing(sprite_), {0, 0, 23, 30}, {Red, Red, Blue, Blue});
 }
 
+// A texture keeps its picture, and the driver has a copy of it, four bytes a pixel each.
+TEST_F(SpriteTest, CountsItsImageAndEachTextureOnce) {
+    using platform::Memory;
+    const std::size_t before = Memory::Used(), picture = 4 * 64 * 32;
+    {
+        TsvSprite first, second;
+        ASSERT_TRUE(first.LoadFromFile(Asset("wide.ppm", RedOverBlue(64, 32))));
+        const std::size_t image = Memory::Used() - before;
+        EXPECT_GE(image, 3u * 64 * 32);
+        EXPECT_LE(image, 3u * 64 * 32 + 1024);
+        Drawing(first);
+        EXPECT_EQ(Memory::Used(), before + image + 2 * picture);
+        ASSERT_TRUE(second.LoadFromFile(Asset("wide.ppm")));
+        Drawing(second);
+        EXPECT_EQ(Memory::Used(), before + 2 * image + 2 * picture) << "equal pictures share one texture";
+
+        // Under another colour key the same image is another picture, and the old texture goes with its sprite.
+        second.SetTransparencyColor({255, 0, 0});
+        Drawing(second);
+        EXPECT_EQ(Memory::Used(), before + 2 * image + 4 * picture);
+        second.SetTransparencyColor({0, 0, 255});
+        first.SetTransparencyColor({255, 0, 0});
+        Drawing(second);
+        Drawing(first);
+        EXPECT_EQ(Memory::Used(), before + 2 * image + 4 * picture);
+    }
+    EXPECT_EQ(Memory::Used(), before);
+}
+
+// SDL makes no surface of that width, which a picture drawn by other means may have.
+TEST_F(SpriteTest, LogsATextureThatSDLCannotMake) {
+    std::string pixels(60'000, '\x80');
+    const Surface wide(SDL_CreateRGBSurfaceFrom(pixels.data(), 20'000, 1, 24, 60'000, 0xFF0000, 0x00FF00, 0x0000FF, 0));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(SurfaceToTexture(wide.get(), false), nullptr);
+    EXPECT_THAT(FinalLog(), HasSubstr("- SDLTextures: Could not create RGB Surface\n"));
+}
+
 TEST_F(SpriteTest, TexturesAreSharedAndGoWithTheirLastHolder) {
     EXPECT_EQ(SurfaceToTexture(nullptr, false), nullptr);
     const Surface png = LoadSurface(ImagePath("quarters.png").c_str());

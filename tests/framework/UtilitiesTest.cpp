@@ -81,6 +81,32 @@ TEST_F(ApplicationTest, CountsTheLinesThatAFullLogHasNoRoomFor) {
     EXPECT_THAT(log.substr(TsvLogger::MaxSize), testing::ContainsRegex("2 more lines were left out.\n.* - End log\n$"));
 }
 
+TEST_F(ApplicationTest, CutsTheLineThatWouldPassTheBoundOfTheLog) {
+    LogError(std::string(TsvLogger::MaxSize / 2, 'a'));
+    // Two bytes a character, so that the cut falls inside one.
+    std::string endless;
+    for (int i = 0; i < 1 << 20; i++)
+        endless += "\u00e9";
+    LogError(endless);
+    LogError("left out");
+    const std::string log = FinalLog();
+    EXPECT_LT(log.size(), TsvLogger::MaxSize + 1024);
+    const std::size_t start = log.find("\u00e9"), cut = log.find('\n', start);
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ((cut - start) % 2, 0u) << "no character is cut in two";
+    EXPECT_THAT(log.substr(cut),
+                testing::MatchesRegex("\n- Warning - [^\n]* - The log is full, so the line before this "
+                                      "one was cut, and later lines are left out.\n"
+                                      "- Warning - [^\n]* 1 more lines were left out.\n"
+                                      "- Note    - [^\n]* - End log\n"));
+}
+
+TEST(Excerpt, KeepsTheStartOfALongText) {
+    EXPECT_EQ(Excerpt("short"), "short");
+    EXPECT_EQ(Excerpt(std::string(4096, 'x')), std::string(4096, 'x'));
+    EXPECT_EQ(Excerpt(std::string(4095, 'x') + "\u00e9" + std::string(1 << 20, 'x')), std::string(4095, 'x') + "...");
+}
+
 using TimerTest = WindowedTest;
 
 TEST_F(TimerTest, CountsOnlyWhileItRuns) {

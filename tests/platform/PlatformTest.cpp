@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/ResidentSize.h"
 #include "tests/support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,17 @@ TEST(Memory, ClaimsFollowWhatIsKept) {
         EXPECT_EQ(Memory::Used(), before + 10);
     }
     EXPECT_EQ(Memory::Used(), before);
+}
+
+TEST(Memory, HasABackstopInTheResidentSize) {
+    const std::size_t resident = ResidentSize();
+    EXPECT_GT(resident, std::size_t{1} << 20);
+    EXPECT_LT(resident, MaxResidentSize);
+    EXPECT_NO_THROW(RequireResidentSize());
+    if (ResidentSizeIsBounded)
+        EXPECT_THROW(RequireResidentSize(resident / 2), std::bad_alloc);
+    else
+        EXPECT_NO_THROW(RequireResidentSize(resident / 2));
 }
 
 TEST(Clock, FollowsTheTimeZone) {
