@@ -1,12 +1,16 @@
 // The program from the outside: what it looks for, how it calls a script, and how it ends.
+#include "framework/Logger.h"
 #include "host/Configuration.h"
 #include "host/StartFiles.h"
+#include "platform/ResidentSize.h"
 #include "tests/host/Fixtures.h"
 #include "tests/support/AudioRecording.h"
 #include "tests/support/ModuleFile.h"
 #include "tests/support/TestFiles.h"
 
 #include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace skyvale {
 namespace {
@@ -326,6 +330,102 @@ TEST_F(ProgramTest, ReportsAScriptThatTakesMemoryWithoutEnd) {
         game_->KillAbove(SmallMachine);
         ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
     }
+}
+
+// What the program holds of a script's text counts, or is cut. Under the address sanitizer the process holds its shadow
+// too.
+TEST_F(ProgramTest, KeepsWhatItHoldsOfAScriptsTextWithinTheBound) {
+    const size_t most = size_t{platform::ResidentSizeIsBounded ? 1 : 2} << 30;
+    const struct {
+        std::string Use;
+        bool RunsOut;
+    } cases[] = {
+        {"application.caption = big;", true},
+        {"application.takescreenshot(big);", false},
+        {"sprite.loadfromfile(big); for (int i = 0; i < 500; i++) sprite.draw();", false},
+        {"sprite.loadfromfileci(big, 0, 0, 1, 1);", false},
+    };
+    for (const auto& [use, runsOut] : cases) {
+        SCOPED_TRACE(use);
+        // Half of the bound.
+        Write("main.vss", Script{"string big = \"x\"; svSprite sprite = svSprite.new();",
+                                 "for (int i = 0; i < 28; i++) big = big + big;" + use});
+        Start();
+        game_->KillAbove(most);
+        const Outcome outcome = Finish();
+        if (runsOut)
+            ExpectFailure(outcome, "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
+        else
+            EXPECT_EQ(outcome, Outcome{});
+        const std::string log = Log();
+        EXPECT_LT(log.size(), TsvLogger::MaxSize + 1024);
+        EXPECT_THAT(log, EndsWith("End log\n"));
+    }
+}
+
+// Each colour key that hides other pixels of the same image makes another picture, and another texture.
+TEST_F(ProgramTest, CountsTheTexturesOfAPictureUnderEachColourKey) {
+    std::string pixels;
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++)
+            pixels += {'\0', static_cast<char>(y), static_cast<char>(x)};
+    Write("picture.bmp", "BM" + BytesOf(54 + pixels.size(), 4) + BytesOf(0, 4) + BytesOf(54, 4) + BytesOf(40, 4) +
+                             BytesOf(512, 4) + BytesOf(512, 4) + BytesOf(1, 2) + BytesOf(24, 2) +
+                             std::string(24, '\0') + pixels);
+    Write("main.vss", Script{R"(void keep(int n) {
+        svSprite kept = svSprite.new();
+        kept.loadfromfile("picture.bmp");
+        kept.settransparencycolor(n mod 256, n div 256, 0);
+        kept.draw();
+        keep(n + 1);
+    })",
+                             "keep(0);"});
+    Start();
+    // Were only their images counted, the sprites would take 1.5 GB before the bound was reached.
+    game_->KillAbove(size_t{platform::ResidentSizeIsBounded ? 1 : 2} << 30);
+    ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
+}
+
+// Each kind of file that the program reads whole is judged by its size before it is read, from the open file, and a
+// pipe, which has none, is not read.
+TEST_F(ProgramTest, RefusesAFileTooLargeForItsKindOrNoFileAtAll) {
+    const auto sparse = [](const std::string& name) {
+        Write(name, "");
+        ASSERT_EQ(truncate(name.c_str(), off_t{2} << 30), 0);
+    };
+    const auto pipe = [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); };
+    const Script printing = Printing("source");
+
+    // A sprite's image.
+    sparse("large.png");
+    pipe("pipe.png");
+    EXPECT_EQ(Play({"svSprite s = svSprite.new();", R"(s.loadfromfile("large.png"); s.loadfromfile("pipe.png");
+        s.loadfromfile("../../../../../../../../dev/zero"); printf("%d\n", s.width);)"}),
+              Outcome{"0\n"});
+    EXPECT_THAT(Log(), AllOf(HasSubstr("large.png: The file is larger than 536870912 bytes\n"),
+                             HasSubstr("File not found: " + fs::absolute("pipe.png").string() + "\n"),
+                             HasSubstr("dev/zero\n")));
+
+    // A script.
+    sparse("large.vss");
+    pipe("pipe.vss");
+    ExpectFailure(Run("./skyvale large.vss"), "EVelkarnException", "Could not find module 'large.vss'.");
+    ExpectFailure(Run("./skyvale pipe.vss"), "EVelkarnException", "Could not find module 'pipe.vss'.");
+
+    // A compiled module, which is then passed over for its source.
+    Write("main.vss", printing);
+    sparse("main.vss.vsb");
+    EXPECT_EQ(Run(), Outcome{"source\n"});
+    fs::remove("main.vss.vsb");
+    pipe("main.vss.vsb");
+    EXPECT_EQ(Run(), Outcome{"source\n"});
+
+    // The configuration.
+    sparse("skyvale.cfg");
+    ExpectFailure(Run(), "EFOpenError", "Cannot open configuration file 'skyvale.cfg'.");
+    fs::remove("skyvale.cfg");
+    pipe("skyvale.cfg");
+    EXPECT_EQ(Run(), Outcome{"source\n"});
 }
 
 } // namespace
