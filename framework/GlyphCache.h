@@ -19,7 +19,7 @@ namespace skyvale {
 
 class GlyphCache {
 public:
-    // The most that the glyph pictures of one font may take.
+    // The most that SDL_ttf may keep of the glyph pictures of one font.
     static constexpr std::size_t Share = std::size_t{32} << 20;
 
     // The bytes of the picture of a glyph of this box, in pixels as SDL_ttf gives it, at most.
@@ -33,9 +33,9 @@ public:
         std::size_t largest = 0;
         Slots after = slots_;
         std::size_t added = Add(after, drawn, blended, bytesOf, largest);
-        if (added + largest > Share)
+        if (added > Share)
             return false;
-        if (Total(slots_) + added + largest > Share || !claim_.TrySet(Total(slots_) + added + largest)) {
+        if (Total(slots_) + added > Share || !claim_.TrySet(Total(slots_) + added + largest)) {
             Empty(font);
             after = slots_;
             added = Add(after, drawn, blended, bytesOf, largest);

@@ -134,8 +134,10 @@ bool TsvTrueTypeFont::LoadFromFile(const std::string& fileName, int pointSize) {
         const std::int64_t width = Pixels(facts.Width, pointSize, facts.UnitsPerEm);
         const std::int64_t height = Pixels(facts.Height, pointSize, facts.UnitsPerEm);
         if (GlyphCache::PictureBytes(0, width, 0, height, false) > GlyphCache::Share) {
-            TTF_SetError("At %d points a glyph of the font may be %lld x %lld pixels, more than %zu MiB", pointSize,
-                         static_cast<long long>(width), static_cast<long long>(height), GlyphCache::Share >> 20);
+            const std::string reason = "At " + std::to_string(pointSize) + " points a glyph of the font may be " +
+                                       std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+                                       std::to_string(GlyphCache::Share >> 20) + " MiB";
+            TTF_SetError("%s", reason.c_str());
             return nullptr;
         }
         face->Kept.Set(facts.FaceBytes);
