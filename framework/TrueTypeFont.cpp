@@ -240,16 +240,6 @@ Surface TsvTrueTypeFont::Render(const std::u16string& line, TsvQuality quality, 
         LogTooWide();
         return nullptr;
     }
-    const TsvPoint size = Measure(line);
-    if (size.X > MaxSurfaceWidth) {
-        LogTooWide();
-        return nullptr;
-    }
-    if (!FitsRGBASurface(size.X, size.Y)) {
-        LogError("A line of text of " + std::to_string(size.X) + " x " + std::to_string(size.Y) +
-                 " pixels is larger than a picture may be and is not drawn");
-        return nullptr;
-    }
     if (!GlyphsAreSmall(line)) {
         LogError("A glyph is more than " + std::to_string(GlyphEms) + " ems across, so a line of text is not drawn");
         return nullptr;
@@ -257,20 +247,31 @@ Surface TsvTrueTypeFont::Render(const std::u16string& line, TsvQuality quality, 
     TTF_Font* font = face_->Handle.get();
     const bool kerned = TTF_GetFontKerning(font);
     if (StaysInside(line, kerned))
-        return Draw(line, size, quality, pictureBytes);
+        return Draw(line, quality, pictureBytes);
     // Drawn without kerning, where that keeps it inside.
     TTF_SetFontKerning(font, false);
     const bool inside = kerned && StaysInside(line, false);
-    Surface surface = inside ? Draw(line, Measure(line), quality, pictureBytes) : nullptr;
+    Surface surface = inside ? Draw(line, quality, pictureBytes) : nullptr;
     TTF_SetFontKerning(font, kerned);
     if (!inside)
         LogError("A line of text would reach to the left of its beginning and is not drawn");
     return surface;
 }
 
-// Counts the glyphs and the line's picture before SDL_ttf makes them.
-Surface TsvTrueTypeFont::Draw(const std::u16string& line, TsvPoint size, TsvQuality quality,
-                              platform::MemoryClaim& pictureBytes) {
+// Counts the glyphs and the line's picture before SDL_ttf makes them. The pictures of a line, from SDL_ttf's to the
+// driver's, take no more than one picture may.
+Surface TsvTrueTypeFont::Draw(const std::u16string& line, TsvQuality quality, platform::MemoryClaim& pictureBytes) {
+    const TsvPoint size = Measure(line);
+    if (size.X > MaxSurfaceWidth) {
+        LogTooWide();
+        return nullptr;
+    }
+    if (!FitsRGBASurface(size.X, size.Y) ||
+        SurfaceBytes(size, quality) + TextureBytes(size) > static_cast<std::size_t>(MaxPictureBytes)) {
+        LogError("A line of text of " + std::to_string(size.X) + " x " + std::to_string(size.Y) +
+                 " pixels is larger than a picture may be and is not drawn");
+        return nullptr;
+    }
     TTF_Font* font = face_->Handle.get();
     const bool italic = TTF_GetFontStyle(font) & TTF_STYLE_ITALIC;
     const auto bytesOf = [&](char16_t character) -> std::size_t {
