@@ -39,6 +39,8 @@ char16_t TakeUTF8(std::string_view& bytes) {
     return character < LowestByLength[length - 2] || surrogate || character > Replacement ? Replacement : character;
 }
 
+} // namespace
+
 char16_t TakeCharacter(std::string_view& bytes, TsvTextType type) {
     switch (type) {
     case TsvTextType::UCS2: return TakeUCS2(bytes);
@@ -46,8 +48,6 @@ char16_t TakeCharacter(std::string_view& bytes, TsvTextType type) {
     default: return TakeByte(bytes);
     }
 }
-
-} // namespace
 
 std::u16string DecodeText(std::string_view bytes, TsvTextType type) {
     std::u16string text;

@@ -27,14 +27,6 @@ size_t FileSize(const std::string& fileName) {
     return error ? 0 : size;
 }
 
-void LoadFont(svTrueTypeFont& self, const std::string& fileName, int pointSize) {
-    if (!self.Font.LoadFromFile(fileName, pointSize))
-        return;
-    const size_t faceBytes = FileSize(fileName);
-    self.Kept.Set(faceBytes + self.TextBytes);
-    self.FaceBytes = faceBytes;
-}
-
 } // namespace
 
 void svSprite::Move(int32_t dx, int32_t dy) {
@@ -98,14 +90,11 @@ void svTimer::GetMethodList(TVelkarnRTTIMethods& methods) {
 
 void svTrueTypeFont::GetMethodList(TVelkarnRTTIMethods& methods) {
     methods.Add("loadfromfile",
-                [](svTrueTypeFont& self, const std::string& file) { LoadFont(self, file, DefaultPointSize); });
-    methods.Add("loadfromfiles",
-                [](svTrueTypeFont& self, const std::string& file, int32_t size) { LoadFont(self, file, size); });
+                [](svTrueTypeFont& self, const std::string& file) { self.Font.LoadFromFile(file, DefaultPointSize); });
+    methods.Add("loadfromfiles", [](svTrueTypeFont& self, const std::string& file, int32_t size) {
+        self.Font.LoadFromFile(file, size);
+    });
     methods.Add("textout", [](svTrueTypeFont& self, int32_t x, int32_t y, const std::string& text) {
-        if (!text.empty()) {
-            self.Kept.Set(self.FaceBytes + text.size());
-            self.TextBytes = text.size();
-        }
         self.Font.TextOut(MakeVector(x, y, 0), text);
     });
 }

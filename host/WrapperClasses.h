@@ -42,11 +42,7 @@ struct svTimer final : ScriptClass<svTimer> {
 struct svTrueTypeFont final : ScriptClass<svTrueTypeFont> {
     static constexpr const char* ClassName = "svTrueTypeFont";
 
-    TsvTrueTypeFont Font;
-    // The face counts as the size of its file, which is more than FreeType keeps of it. The text is the one that an
-    // empty one draws again.
-    size_t FaceBytes = 0, TextBytes = 0;
-    velkarn::TVelkarnMemoryClaim Kept;
+    TsvTrueTypeFont Font; // which counts what it keeps itself
 
     static void GetMethodList(TVelkarnRTTIMethods& methods);
 };

@@ -141,6 +141,29 @@ TEST_F(FontTest, SurvivesExtremeTexts) {
     EXPECT_THAT(FinalLog(), HasSubstr("A line of text is wider than"));
 }
 
+// SDL_ttf keeps a picture of each glyph that it has drawn, as large as the glyph. At a large size those of a few
+// hundred characters would take gigabytes: what the font keeps stays within its share, and counts against the bound.
+TEST_F(FontTest, KeepsItsGlyphsWithinTheirShareAndCountsThem) {
+    ASSERT_TRUE(font_.LoadFromFile(Asset(SKYVALE_TEST_FONT), 512));
+    EXPECT_EQ(font_.GlyphBytes(), 0u);
+    std::size_t most = 0;
+    for (int character = 0x100; character < 0x200; character++) {
+        const std::string text{static_cast<char>(0xC0 | character >> 6), static_cast<char>(0x80 | (character & 0x3F))};
+        const std::size_t before = platform::Memory::Used() - font_.GlyphBytes();
+        ASSERT_NE(font_.RenderText(text, TsvQuality::Blended, TsvTextType::UTF8), nullptr);
+        EXPECT_LE(font_.GlyphBytes(), 2 * GlyphCache::Share);
+        EXPECT_EQ(platform::Memory::Used() - font_.GlyphBytes(), before);
+        most = std::max(most, font_.GlyphBytes());
+        // Drawn again, it is what SDL_ttf already has.
+        const std::size_t kept = font_.GlyphBytes();
+        font_.RenderText(text, TsvQuality::Blended, TsvTextType::UTF8);
+        EXPECT_EQ(font_.GlyphBytes(), kept);
+    }
+    EXPECT_GT(most, GlyphCache::Share / 2);
+    font_.SetStyle(TsvTrueTypeFont::Bold);
+    EXPECT_EQ(font_.GlyphBytes(), 0u);
+}
+
 TEST_F(FontTest, SurvivesMissingAndDamagedFilesAndAbsurdSizes) {
     const Bitmap before = Text("Hi");
     const std::string cut = Asset("cut.ttf", ReadTestFile(SKYVALE_TEST_FONT)->substr(0, 300));

@@ -1,6 +1,7 @@
 #include "framework/Assets.h"
 #include "framework/Logger.h"
 #include "framework/Split.h"
+#include "framework/TextLines.h"
 #include "framework/TextType.h"
 #include "framework/Timer.h"
 #include "tests/framework/Fixtures.h"
@@ -28,6 +29,33 @@ TEST(Split, CutsTrimsAndHeedsQuotes) {
     };
     for (const auto& test : cases)
         EXPECT_EQ(Split(test.Text, ',', test.Trim, test.QuoteAware), test.Pieces) << test.Text;
+}
+
+TEST(TextLines, BreakAtBackslashNAndCarriageReturnsAndCutWhatIsTooLong) {
+    const struct {
+        std::string Text;
+        bool Trim;
+        std::vector<std::u16string> Lines; // "!" for one that is too long
+    } cases[] = {
+        {"", true, {}},
+        {"\0\0"s, true, {}},
+        {"\\n", true, {u""}},
+        {"a\\nb\\N", true, {u"a", u"b"}},
+        {"a\rb\n c\\n\\n ", true, {u"a", u"b\n c", u"", u""}},
+        {"\\\\n\\\0n\\"s, false, {u"\\", u"", u"\\"}},
+        {" \t a b \x01\\n  x", true, {u"a b", u"x"}},
+        {" a \\n", false, {u" a "}},
+        {"abcd\\nabcde\\nabcd    \\n   abcd", true, {u"abcd", u"!", u"abcd", u"abcd"}},
+        {"abcd \\nabc  d", false, {u"!", u"!"}},
+    };
+    for (const auto& test : cases) {
+        TextLines lines(test.Text, TsvTextType::Latin1, test.Trim);
+        std::vector<std::u16string> taken;
+        for (std::u16string line; lines.Next(&line, 4);)
+            taken.push_back(lines.TooLong() ? u"!" : line);
+        EXPECT_EQ(taken, test.Lines) << test.Text;
+        EXPECT_EQ(CountLines(test.Text, TsvTextType::Latin1), std::ssize(test.Lines)) << test.Text;
+    }
 }
 
 TEST(GetFileExt, IsTheLastThreeCharacters) {

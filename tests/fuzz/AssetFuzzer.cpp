@@ -140,7 +140,8 @@ void DrawText(const Stage& stage, std::string_view bytes) {
     };
     constexpr Setting Settings[] = {{9, 0, TsvQuality::Solid},
                                     {40, TsvTrueTypeFont::Bold | TsvTrueTypeFont::Italic, TsvQuality::Blended},
-                                    {200, TsvTrueTypeFont::Underline, TsvQuality::Solid}};
+                                    {200, TsvTrueTypeFont::Underline, TsvQuality::Solid},
+                                    {2048, TsvTrueTypeFont::Italic, TsvQuality::Blended}};
     for (const auto& [points, style, quality] : Settings) {
         TsvTrueTypeFont font;
         if (!font.LoadFromFile(name, points))

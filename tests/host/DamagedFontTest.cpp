@@ -3,6 +3,7 @@
 // as a game would draw a title. SDL_ttf drew each of them, the first one overrunning the heap.
 #include "tests/host/Fixtures.h"
 #include "tests/support/Bitmap.h"
+#include "tests/support/FontFile.h"
 #include "tests/support/TestFiles.h"
 
 #include <cstring>
@@ -75,18 +76,22 @@ const Damage Damages[] = {
 
 class DamagedFontTest : public GameTest {
 protected:
+    static constexpr std::size_t SmallMachine = std::size_t{1} << 30;
+
     // What a white frame shows where a title is drawn with the font, in black.
     Bitmap Title(const std::string& font, int points,
                  const std::string& text = "The quick brown fox jumps over the lazy dog.\\\\nAVAWAY Ta") {
-        EXPECT_EQ(Play({.Globals = "svTrueTypeFont font;",
-                        .Initialize = "font = svTrueTypeFont.create(); font.loadfromfiles(\"" + font + "\", " +
-                                      std::to_string(points) + ");",
-                        .Render = "gui.box(0, 0, 800, 480, 255, 255, 255, 255);"
-                                  "font.textout(0, 0, \"" +
-                                  text +
-                                  "\");"
-                                  "application.takescreenshot(\"frame\");"}),
-                  Outcome{});
+        Write("main.vss", Script{.Globals = "svTrueTypeFont font;",
+                                 .Initialize = "font = svTrueTypeFont.create(); font.loadfromfiles(\"" + font + "\", " +
+                                               std::to_string(points) + ");",
+                                 .Render = "gui.box(0, 0, 800, 480, 255, 255, 255, 255);"
+                                           "font.textout(0, 0, \"" +
+                                           text +
+                                           "\");"
+                                           "application.takescreenshot(\"frame\");"});
+        Start();
+        game_->KillAbove(SmallMachine);
+        EXPECT_EQ(Finish(), Outcome{});
         return Bitmap("frame.bmp");
     }
 
@@ -119,6 +124,34 @@ TEST_F(DamagedFontTest, DrawsNoLineThatWouldReachLeftOfItsBeginning) {
     EXPECT_THAT(Log(), HasSubstr("A line of text would reach to the left of its beginning and is not drawn"));
     EXPECT_NE(Title("narrow.ttf", 200, "AV").Drawn(White), PixelBox{});
     EXPECT_THAT(Log(), Not(HasSubstr("is not drawn")));
+}
+
+// Every glyph is a square of four ems with no advance, which the tables allow. At the largest size each would be a
+// picture of 64 MiB, and the glyphs of a line lie on top of each other. The font is refused at a size where its box
+// says that, and a line whose glyphs would take more than a font may keep is not drawn, whatever the box says.
+TEST_F(DamagedFontTest, DrawsGlyphsOfManyEmsWithinTheBoundOrNotAtAll) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", tooMuch = "The glyphs of a line of text would take more";
+    const struct {
+        bool Honest;
+        int Points;
+        std::string Text, Logged;
+    } cases[] = {
+        {true, 2048, alphabet, "At 2048 points a glyph of the font may be 8194 x 8194 pixels, more than 32 MiB"},
+        {false, 2048, alphabet, tooMuch},
+        {false, 2048, "A", tooMuch},
+        {true, 1024, alphabet, tooMuch},
+        {true, 1024, "A", ""},
+    };
+    for (const auto& [honest, points, text, logged] : cases) {
+        SCOPED_TRACE(std::to_string(honest) + " " + std::to_string(points) + " " + text);
+        Write("squares.ttf", fontfile::SquareGlyphs(4, honest));
+        const PixelBox drawn = Title("squares.ttf", points, text).Drawn(White);
+        if (logged.empty())
+            EXPECT_NE(drawn, PixelBox{});
+        else
+            EXPECT_EQ(drawn, PixelBox{});
+        EXPECT_THAT(Log(), HasSubstr(logged));
+    }
 }
 
 } // namespace

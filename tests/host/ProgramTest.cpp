@@ -428,5 +428,39 @@ TEST_F(ProgramTest, RefusesAFileTooLargeForItsKindOrNoFileAtAll) {
     EXPECT_EQ(Run(), Outcome{"source\n"});
 }
 
+
+// What a font keeps and draws counts against the bound: here neither goes far past it, and the game goes on.
+TEST_F(ProgramTest, KeepsTextWithinTheBoundOfMemory) {
+    constexpr size_t SmallMachine = size_t{1} << 30;
+    fs::copy_file(SKYVALE_TEST_FONT, "font.ttf");
+    // Twelve fonts at the largest size, each drawing characters of its own, one to a line.
+    std::string fonts, drawing;
+    for (int font = 0; font < 12; font++) {
+        const std::string name = "font" + std::to_string(font);
+        std::string lines;
+        for (int character = 0x100 + 48 * font; character < 0x130 + 48 * font; character++) // in UTF-8
+            lines +=
+                std::string{static_cast<char>(0xC0 | character >> 6), static_cast<char>(0x80 | (character & 0x3F))} +
+                "\\\\n";
+        fonts += "svTrueTypeFont " + name + " = svTrueTypeFont.create();";
+        drawing += name + ".loadfromfiles(\"font.ttf\", 2048); " + name + ".textout(0, 0, \"" + lines + "\");";
+    }
+    const Script cases[] = {
+        {fonts, "", drawing},
+        // A text of 128 MiB, all line breaks.
+        {"svTrueTypeFont font = svTrueTypeFont.create(); string breaks = \"\\\\n\";",
+         "font.loadfromfile(\"font.ttf\"); while (length(breaks) < 134217728) breaks = breaks + breaks;",
+         "font.textout(0, 0, breaks);"},
+    };
+    for (const Script& script : cases) {
+        SCOPED_TRACE(script.Globals);
+        Write("main.vss", script);
+        Start();
+        game_->KillAbove(SmallMachine);
+        EXPECT_EQ(Finish(), Outcome{});
+        EXPECT_THAT(Log(), Not(HasSubstr("Error")));
+    }
+}
+
 } // namespace
 } // namespace skyvale
