@@ -46,6 +46,7 @@ TAppContainer::TAppContainer() {
 // SDL_ttf is left running, because a font that is closed after its end crashes.
 TAppContainer::~TAppContainer() {
     TsvLogger::FreeInstance();
+    closeWatch_.reset();
     window_.reset();
     mixer_.reset();
     SDL_Quit(); // This also gives a fullscreen window's screen its own mode back.
@@ -53,6 +54,8 @@ TAppContainer::~TAppContainer() {
 }
 
 bool TAppContainer::Initialize() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !window_)
+        displayHold_.emplace();
     StartVideo();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) { // Not every version of SDL_Init reports its failure.
         LogError("Error initializing SDL");
@@ -88,6 +91,9 @@ bool TAppContainer::CreateWindowEx(const std::string& caption, int width, int he
     window_.emplace(caption.empty() ? "Skyvale Application" : caption);
     const bool opened = window_->SetVideoModeEx(width, height, bits, fullscreen, videoType);
     windowError_ = window_->ModeError();
+    displayHold_.reset();
+    if (opened)
+        closeWatch_.emplace();
     return opened;
 }
 

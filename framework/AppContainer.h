@@ -2,6 +2,8 @@
 // log. A program has one at a time.
 #pragma once
 
+#include "framework/CloseWatch.h"
+#include "framework/DisplayHold.h"
 #include "framework/Mixer.h"
 #include "framework/Object.h"
 #include "framework/Window.h"
@@ -35,8 +37,10 @@ private:
 
     bool run_ = true;
     bool unicode_ = true;
+    std::optional<DisplayHold> displayHold_; // from before SDL starts until the window is open
     std::optional<Mixer> mixer_;
     std::optional<TsvWindow> window_;
+    std::optional<CloseWatch> closeWatch_;
     std::string windowError_;
 };
 

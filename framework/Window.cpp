@@ -2,6 +2,7 @@
 
 #include "framework/AppContainer.h"
 #include "framework/Assets.h"
+#include "framework/CloseWatch.h"
 #include "framework/ColorHelper.h"
 #include "framework/Logger.h"
 #include "framework/Screenshot.h"
@@ -151,6 +152,7 @@ void TsvWindow::EndScene() {
 }
 
 void TsvWindow::ProcessEvents() {
+    CloseWatch::NoteEvents();
     for (SwitchTable* table : {&Keys, &Modifiers, &Buttons})
         table->ForgetReleases();
     SDL_Event event;

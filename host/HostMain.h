@@ -5,7 +5,8 @@
 
 namespace skyvale {
 
-// The exit code: 0 after a normal end, 1 after an error, which is reported on standard output.
+// The exit code: 0 after a normal end, 1 after an error, which is reported on standard output, and 128 plus the number
+// of the signal after a script that a signal has stopped. A stop that comes between scripts is a normal end.
 int HostMain(const CommandLine& command);
 
 } // namespace skyvale

@@ -8,6 +8,7 @@
 #include "engine/machine/VirtualMachine.h"
 #include "engine/values/Arithmetic.h"
 #include "engine/values/Comparison.h"
+#include "platform/StopRequest.h"
 
 #define INLINE [[gnu::always_inline]]
 
@@ -16,6 +17,10 @@ namespace {
 
 [[noreturn, gnu::noinline]] void FailWithoutFrame() {
     throw EVelkarnRuntimeException("There is no call to return from.");
+}
+
+[[noreturn, gnu::noinline]] void FailStopped() {
+    throw EVelkarnScriptStopped(platform::DescribeStop(platform::StopRequest()));
 }
 
 } // namespace
@@ -81,7 +86,7 @@ public:
     INLINE void TestFlags()       { SetInt(step_->When.Holds(IntA())); }
     INLINE void TestInts()        { SetInt(step_->When.Holds(Compare(IntA(), IntB()))); }
     INLINE void TestFloats()      { SetInt(step_->When.Holds(Compare(FloatA(), FloatB()))); }
-    INLINE void Jump()            { GoTo(step_->On.Target); }
+    INLINE void Jump()            { StopIfAsked(step_->On.Target <= step_); GoTo(step_->On.Target); }
     INLINE void BranchOnFlags()   { BranchOn(IntA()); }
     INLINE void BranchOnInts()    { BranchOn(Compare(IntA(), IntB())); }
     INLINE void BranchOnFloats()  { BranchOn(Compare(FloatA(), FloatB())); }
@@ -118,6 +123,7 @@ public:
 
     INLINE void Call() {
         Publish();
+        StopIfAsked();
         CallSite& site = *step_->On.Site;
         if (machine_.frames_.size() >= TVelkarnVirtualMachine::MaxCallDepth) [[unlikely]]
             FailStackOverflow();
@@ -134,6 +140,7 @@ public:
 
     INLINE void CallInFrame() {
         Publish();
+        StopIfAsked();
         LetGo(step_->On.Site->LetGo);
         CurrentFrame().ParameterCount += step_->On.Site->ParameterCount;
         CurrentFrame().HasResult = step_->On.Site->HasResult;
@@ -191,6 +198,14 @@ private:
     INLINE void Publish() const {
         machine_.currentStep_ = step_;
         machine_.stack_.end_ = end_;
+    }
+
+    // Every loop goes back or calls, so a script that runs without end meets this. It costs a load where it does.
+    INLINE void StopIfAsked(bool goesBack = true) const {
+        if (goesBack && platform::StopRequest() != 0) [[unlikely]] {
+            Publish();
+            FailStopped();
+        }
     }
 
     INLINE void GoTo(const Step* target) {

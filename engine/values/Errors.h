@@ -33,6 +33,7 @@ VELKARN_EXCEPTION(EStringListError, Exception);
 VELKARN_EXCEPTION(EVelkarnException, Exception);
 VELKARN_EXCEPTION(EVelkarnCompilerException, EVelkarnException);
 VELKARN_EXCEPTION(EVelkarnRuntimeException, EVelkarnException);
+VELKARN_EXCEPTION(EVelkarnScriptStopped, EVelkarnRuntimeException); // on a request from outside
 VELKARN_EXCEPTION(EVelkarnVerificationException, EVelkarnException);
 VELKARN_EXCEPTION(EVelkarnDependencyException, EVelkarnVerificationException);
 VELKARN_EXCEPTION(EVelkarnHashException, EVelkarnVerificationException);

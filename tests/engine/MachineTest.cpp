@@ -1,9 +1,13 @@
 #include "engine/code/Selection.h"
 #include "engine/values/Folding.h"
+#include "engine/values/ScopeExit.h"
+#include "platform/StopRequest.h"
 #include "tests/engine/Assembled.h"
 
 #include <cmath>
+#include <csignal>
 #include <fstream>
+#include <gmock/gmock.h>
 
 namespace velkarn {
 namespace {
@@ -372,6 +376,30 @@ TEST_P(Machine, RunawayRecursionIsAFaultAfterWhichTheMachineStillWorks) {
     EXPECT_EQ(Call("DEPTH", {MakeIntValue(-1)}), "EStackOverflow ('Stack overflow')");
     EXPECT_EQ(Call("DEPTH", {MakeIntValue(250'000)}), "250000");
     EXPECT_EQ(Stack(), "1");
+}
+
+TEST_P(Machine, AStopRequestEndsAScriptAtItsNextBackwardJumpOrCall) {
+    RunSource(R"(int turns;
+                 void nothing() {}
+                 public void spin() { while (turns < 1000) turns++; }
+                 public void count() { for (int i = 0; i < 1000; i++) turns++; }
+                 public void repeat() { do turns++; while (turns < 1000); }
+                 public void recurse() { turns++; if (turns < 1000) recurse(); }
+                 public void call() { turns++; nothing(); }
+                 public int finish() { if (turns > 0) turns = turns * 10; return turns; })");
+    const ScopeExit withdraw(platform::WithdrawStopRequest);
+    platform::RequestStop(SIGTERM);
+    platform::RequestStop(SIGINT); // The first cause is kept.
+    for (const char* name : {"SPIN", "COUNT", "REPEAT", "RECURSE", "CALL"})
+        EXPECT_EQ(Call(name), "EVelkarnScriptStopped ('Stopped by SIGTERM')") << name;
+    // Each has made one turn, and code that neither goes back nor calls runs to its end.
+    EXPECT_EQ(Call("FINISH"), "50");
+    EXPECT_THAT(ErrorOf([&] { engine.GetModule(0).FindPublicFunction("SPIN")->Call({}); }),
+                testing::AllOf(testing::StartsWith("EVelkarnRuntimeExecutionException: Instruction at "),
+                               testing::EndsWith(" raised exception EVelkarnScriptStopped ('Stopped by SIGTERM') in "
+                                                 "module main at code line 4.")));
+    platform::WithdrawStopRequest();
+    EXPECT_EQ(Call("FINISH"), "510");
 }
 
 // The most that the process has held at once since the last call, in bytes.

@@ -5,10 +5,14 @@
 #include "platform/ResidentSize.h"
 #include "tests/host/Fixtures.h"
 #include "tests/support/AudioRecording.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ModuleFile.h"
 #include "tests/support/TestFiles.h"
 
 #include <X11/Xlib.h>
+#include <csignal>
+#include <functional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,8 +45,8 @@ class ProgramTest : public GameTest {
 protected:
     // The report follows what the script has printed, and nothing else is written.
     static void ExpectFailure(const Outcome& outcome, const std::string& className, const std::string& message,
-                              const std::string& printed = "") {
-        EXPECT_EQ(outcome.ExitCode, 1);
+                              const std::string& printed = "", int exitCode = 1) {
+        EXPECT_EQ(outcome.ExitCode, exitCode);
         EXPECT_THAT(outcome.Output,
                     AllOf(StartsWith(printed + "An unhandled exception occurred at $00000000 :\n" + className + " : "),
                           HasSubstr(message), EndsWith("\n\n")));
@@ -148,6 +152,55 @@ TEST_F(ProgramTest, EndsNormallyWhenItsWindowIsClosed) {
     AskToClose(std::stoul(display_.Send("search --onlyvisible --name ^Skyvale")));
     EXPECT_EQ(Finish(), Outcome{});
     EXPECT_THAT(Log(), AllOf(Not(HasSubstr("- Error")), EndsWith("End log\n")));
+}
+
+TEST_F(ProgramTest, StopsAScriptThatIsStuckInALoopWhenAskedToEnd) {
+    // Its screenshot shows that the script has come to the loop.
+    Write("main.vss", Script{.Update = R"(application.takescreenshot("stuck"); while (1 == 1) {})"});
+    const auto closeWindow = [&] {
+        AskToClose(std::stoul(display_.Send("search --sync --onlyvisible --name ^Skyvale")));
+    };
+    const std::tuple<std::function<void()>, const char*, int> cases[] = {
+        {[&] { game_->Signal(SIGINT); }, "SIGINT", 128 + SIGINT},
+        {[&] { game_->Signal(SIGTERM); }, "SIGTERM", 128 + SIGTERM},
+        {[&] { game_->Signal(SIGHUP); }, "SIGHUP", 128 + SIGHUP},
+        {closeWindow, "closing the window", 1},
+    };
+    for (const auto& [ask, cause, exitCode] : cases) {
+        SCOPED_TRACE(cause);
+        fs::remove("stuck.bmp");
+        Start();
+        ASSERT_TRUE(Eventually([] { return fs::exists("stuck.bmp"); }));
+        ask();
+        ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException",
+                      std::string(" raised exception EVelkarnScriptStopped ('Stopped by ") + cause +
+                          "') in module main at code line 5.",
+                      "", exitCode);
+    }
+}
+
+TEST_F(ProgramTest, EndsNormallyOnASignalBetweenFrames) {
+    Write("main.vss", Script{.Initialize = R"(printf("running\n");)", .Update = ""});
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Start();
+        ASSERT_EQ(NextLine(), "running");
+        game_->Signal(signal);
+        EXPECT_EQ(Finish(), Outcome{});
+        EXPECT_THAT(Log(), AllOf(Not(HasSubstr("- Error")), EndsWith("End log\n")));
+    }
+}
+
+TEST_F(ProgramTest, OpensItsWindowOnADisplayThatResetsWhenItsLastClientLeaves) {
+    // On one processor the server is quick to reset between two connections of SDL, unless one is held across.
+    cpu_set_t processor;
+    CPU_ZERO(&processor);
+    CPU_SET(sched_getcpu(), &processor);
+    ASSERT_EQ(sched_setaffinity(0, sizeof processor, &processor), 0);
+    const VirtualDisplay resetting(VirtualDisplay::Resetting);
+    Write("main.vss", Script{.Initialize = "application.quit();"});
+    for (int start = 1; start <= 20; ++start)
+        ASSERT_EQ(Run(), Outcome{}) << "start " << start;
 }
 
 TEST_F(ProgramTest, UsesACompiledFileOnlyWhileItIsCurrentAndWhole) {

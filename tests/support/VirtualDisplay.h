@@ -11,7 +11,11 @@ class VirtualDisplay {
 public:
     static constexpr int Width = 1024, Height = 768;
 
-    VirtualDisplay() {
+    // A lasting server does not reset itself when its last client leaves, so that the tools of a test, which come and
+    // go, are never turned away while it resets. A server does that unless it is told otherwise.
+    enum Kind { Lasting, Resetting };
+
+    explicit VirtualDisplay(Kind kind = Lasting) : server_(ServerCommand(kind)) {
         // The server picks a free number and prints it once it takes connections.
         const std::optional<std::string> number = server_.ReadLine();
         if (!number)
@@ -38,6 +42,15 @@ public:
     }
 
 private:
+    static std::vector<std::string> ServerCommand(Kind kind) {
+        std::vector<std::string> command{
+            "Xvfb", "-displayfd", "1", "-nolisten",
+            "tcp",  "-screen",    "0", std::to_string(Width) + "x" + std::to_string(Height) + "x24"};
+        if (kind == Lasting)
+            command.push_back("-noreset");
+        return command;
+    }
+
     static std::string Xdotool(std::vector<std::string> arguments) {
         const std::string command = arguments.at(0);
         arguments.insert(arguments.begin(), {"timeout", "60", "xdotool"});
@@ -48,7 +61,6 @@ private:
         return answer;
     }
 
-    ChildProcess server_{{"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                          std::to_string(Width) + "x" + std::to_string(Height) + "x24"}};
+    ChildProcess server_;
     std::string window_;
 };
