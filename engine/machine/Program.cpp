@@ -48,10 +48,12 @@ void TVelkarnProgram::CollectEntries(Unit& unit) {
 bool TVelkarnProgram::KeepsRegistersWithinFunctions(const Unit& unit) {
     const auto code = unit.Module.Instructions.Records();
     for (size_t index = 0; index < code.size(); ++index)
-        if (IsScriptCall(code[index].Code()))
-            for (const TVelkarnRegister number : unit.Liveness.LiveAfter(index))
-                if (RegisterChanged(code[index], number))
-                    return false;
+        if (IsScriptCall(code[index].Code())) {
+            const TVelkarnRegisterSet kept = TVelkarnRegisterSet::UpTo(SavedRegisterHigh(code[index]));
+            if (unit.Liveness.IsLiveAfter(index, FlagsRegister) ||
+                !unit.Liveness.LiveAfter(index).Without(kept.Words()).IsEmpty())
+                return false;
+        }
     return std::ranges::none_of(unit.Entries, [&](int32_t entry) { return unit.Liveness.ReadsAhead(entry); });
 }
 
@@ -97,16 +99,14 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
 
 // Folded or not, the same registers are let go of at the same steps.
 void TVelkarnProgram::LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership) {
+    TVelkarnRegisterSets& sets = resources_.RegisterSets;
     for (Step& step : list.Steps) {
-        if (step.Does == Action::Call) {
-            step.On.Site->LetGo = ownership.DeadAt(step.Origin);
-        } else if (step.Does == Action::CallInFrame) {
-            step.On.Site->LetGo = ownership.OwningBefore(step.Origin);
-        } else if (step.Does == Action::Return) {
-            std::vector<TVelkarnRegister> owning = ownership.OwningBefore(step.Origin);
-            if (!owning.empty())
-                step.On.LetGo = &resources_.RegisterLists.emplace_back(std::move(owning));
-        }
+        if (step.Does == Action::Call)
+            step.On.Site->LetGo = sets.Share(ownership.DeadAt(step.Origin));
+        else if (step.Does == Action::CallInFrame)
+            step.On.Site->LetGo = sets.Share(ownership.OwningBefore(step.Origin));
+        else if (step.Does == Action::Return)
+            step.On.LetGo = sets.Share(ownership.OwningBefore(step.Origin));
     }
 }
 
