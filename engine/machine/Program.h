@@ -36,15 +36,14 @@ public:
 private:
     struct Unit {
         const TVelkarnModule& Module;
-        TVelkarnLiveness Liveness;
         TVelkarnIntList Entries{}; // where the host or a call can enter
         StepList List{};
     };
 
     void CollectEntries(Unit& unit);
     void DecodeUnit(Unit& unit);
-    static bool KeepsRegistersWithinFunctions(const Unit& unit);
-    void LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership);
+    static bool KeepsRegistersWithinFunctions(const Unit& unit, const TVelkarnLiveness& liveness);
+    void LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership, const TVelkarnLiveness& liveness);
 
     const TVelkarnIntList& globalBases_;
     TVelkarnArgumentBlockType blockType_;

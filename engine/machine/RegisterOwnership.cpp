@@ -43,8 +43,7 @@ void ForEachSuccessor(std::span<const Step> steps, int32_t index, auto visit) {
 
 // From every step that may leave a register owning, forward until a step leaves it owning nothing. What a step finds
 // there only grows, and at most twice, so the work is at most twice the steps for each register that is filled.
-TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness)
-    : liveness_(liveness) {
+TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness) {
     const std::vector<Step>& steps = list.Steps;
     std::array<std::vector<int32_t>, FlagsRegister + 1> fills; // by register, the steps that leave it owning
     for (int32_t index = 0; index < std::ssize(steps); ++index) {
@@ -131,13 +130,13 @@ auto TVelkarnRegisterOwnership::Find(int32_t instruction, TVelkarnRegister numbe
     return place != owning.end() && place->Number == number ? &*place : nullptr;
 }
 
-TVelkarnRegisterSet TVelkarnRegisterOwnership::DeadAt(int32_t call) const {
-    const std::span<const uint64_t> live = liveness_.WordsAfter(call);
+TVelkarnRegisterSet TVelkarnRegisterOwnership::DeadAt(int32_t call, const TVelkarnLiveness& liveness) const {
+    const std::span<const uint64_t> live = liveness.WordsAfter(call);
     if (gaveUp_)
         return filled_.Without(live);
     TVelkarnRegisterSet dead;
     for (const Found& owning : At(call))
-        if (!liveness_.IsLiveAfter(call, owning.Number))
+        if (!liveness.IsLiveAfter(call, owning.Number))
             dead.Add(owning.Number);
     return dead;
 }

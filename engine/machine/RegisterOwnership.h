@@ -35,7 +35,7 @@ public:
     }
 
     // What a call lets go of: the registers that may own and are not read after it.
-    TVelkarnRegisterSet DeadAt(int32_t call) const;
+    TVelkarnRegisterSet DeadAt(int32_t call, const TVelkarnLiveness& liveness) const;
     // What a return, or a call that goes on in the same frame, lets go of.
     TVelkarnRegisterSet OwningBefore(int32_t instruction) const;
 
@@ -55,7 +55,6 @@ private:
     }
     const Found* Find(int32_t instruction, TVelkarnRegister number) const;
 
-    const TVelkarnLiveness& liveness_;
     std::vector<uint32_t> firsts_; // by instruction, where its registers begin; one more closes the last
     std::vector<Found> found_;
     TVelkarnRegisterSet filled_; // the registers that some step may leave owning
