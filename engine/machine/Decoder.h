@@ -19,6 +19,7 @@ public:
     const TVelkarnRegisterSet* Share(const TVelkarnRegisterSet& set) {
         return set.IsEmpty() ? nullptr : &*sets_.insert(set).first;
     }
+    size_t Count() const { return sets_.size(); }
 
 private:
     struct Hash {

@@ -120,6 +120,15 @@ void TVelkarnProgram::LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwn
     }
 }
 
+size_t TVelkarnProgram::KeptBytes() const {
+    size_t bytes = resources_.Constants.size() * sizeof(TVelkarnValue) + resources_.Sites.size() * sizeof(CallSite) +
+                   resources_.Errors.size() * sizeof(std::exception_ptr) +
+                   resources_.RegisterSets.Count() * (sizeof(TVelkarnRegisterSet) + 2 * sizeof(void*));
+    for (const Unit& unit : units_)
+        bytes += unit.List.Steps.capacity() * sizeof(Step) + unit.List.Starts.capacity() * sizeof(int32_t);
+    return bytes;
+}
+
 void TVelkarnProgram::Locate(TVelkarnValue* registers, TVelkarnValue* bottom) {
     if (registers == registers_ && bottom == bottom_)
         return;

@@ -29,6 +29,9 @@ public:
     // The module that a step belongs to, or null.
     const TVelkarnModule* ModuleOf(const Step* step) const;
 
+    // What the steps of the modules that have been decoded take, with their starts, call sites and sets of registers.
+    size_t KeptBytes() const;
+
     // Steps hold the addresses of their operands, so they have to be told where the registers and the stack are.
     void Locate(TVelkarnValue* registers, TVelkarnValue* bottom);
     void LocateOperands(Step& step, TVelkarnValue* top = nullptr);
