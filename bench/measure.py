@@ -160,6 +160,27 @@ def measure_compiler():
         )
 
 
+def measure_preparation():
+    """Compiled files of a million instructions that cost the most to prepare for the machine, each loaded in a
+    process of its own: the processor time of loading and checking it, of preparing its steps alone, and of installing
+    the machine, which prepares them and runs the initialisation code, and the peak memory that the process reached."""
+    shapes = {
+        "saving-all": "a million calls that save all registers",
+        "saving-all-live": "the same, with all registers read at the end",
+        "saving-distinct": "calls that each save other registers",
+    }
+    table("preparing 1,000,000 instructions", "loading", "preparing", "starting", "peak memory")
+    for shape, work in shapes.items():
+        run([BUILD / "bench/preparation_timer", shape, "1000000", f"{shape}.vsb"])
+        rounds = [run([BUILD / "bench/preparation_timer", f"{shape}.vsb"]) for _ in range(ROUNDS)]
+        seconds = [[float(number) for number in result.output.split()[:3]] for result in rounds]
+        row(
+            work,
+            *(f"{median(times[column] for times in seconds) * 1000:.0f} ms" for column in range(3)),
+            f"{median(result.peak_mib for result in rounds):.0f} MiB",
+        )
+
+
 def measure_memory():
     table("peak memory", "a fiftieth", "all", "growth")
     for script, length, work in (
@@ -178,6 +199,7 @@ def main():
         measure_scripts()
         measure_sprites()
         measure_compiler()
+        measure_preparation()
         measure_memory()
 
 

@@ -1,5 +1,7 @@
 #include "engine/code/Liveness.h"
 
+#include <algorithm>
+
 namespace velkarn {
 namespace {
 
@@ -69,38 +71,71 @@ bool RegisterAccessed(const TVelkarnInstruction& instruction, TVelkarnRegister n
     return read || RegisterChanged(instruction, number);
 }
 
-// Walks back from every read to the writes that can feed it. No stretch is walked twice for one register, so the
-// work is the sum of the lifetimes, however deep the loops are nested.
-TVelkarnLiveness::TVelkarnLiveness(std::span<const TVelkarnInstruction> code) : readsAhead_(code.size()) {
-    const Predecessors predecessors(code);
-    std::vector<uint32_t> pending;
-    for (uint32_t reader = 0; reader < code.size(); ++reader) {
-        ForEachRead(code[reader], [&](TVelkarnRegister number) {
-            std::vector<bool>& live = liveAfter_.at(number);
-            if (live.empty()) {
-                live.resize(code.size());
-                readRegisters_.push_back(number);
+// Goes back from the last instruction to the first, and again over each instruction after which more has become live.
+// Straight code is passed once, and a loop adds a pass over its body for each loop that it is in; each pass over an
+// instruction takes a few words, and an instruction is passed again only when a register has become live after it, so
+// never more often than there are registers.
+TVelkarnLiveness::TVelkarnLiveness(std::span<const TVelkarnInstruction> code)
+    : flagsLive_(code.size()), readsAhead_(code.size()) {
+    TVelkarnRegister highest = 0;
+    bool readsAny = false;
+    for (const TVelkarnInstruction& instruction : code)
+        ForEachRead(instruction, [&](TVelkarnRegister number) {
+            if (number != FlagsRegister) {
+                highest = std::max(highest, number);
+                readsAny = true;
             }
-            for (pending.push_back(reader); !pending.empty();) {
-                const uint32_t index = pending.back();
-                pending.pop_back();
-                readsAhead_[index] = true;
-                predecessors.ForEach(index, [&](uint32_t before) {
-                    if (!live[before] && !Overwrites(code[before], number))
-                        pending.push_back(before);
-                    live[before] = true;
-                });
+        });
+    width_ = readsAny ? highest / 64u + 1 : 0;
+    liveAfter_.resize(code.size() * width_);
+
+    const Predecessors predecessors(code);
+    std::vector<uint32_t> pending(code.size());
+    std::vector<bool> isPending(code.size(), true);
+    for (uint32_t index = 0; index < code.size(); ++index)
+        pending[index] = index; // The last instruction comes first.
+    std::array<uint64_t, TVelkarnRegisterSet::WordCount> before{};
+    while (!pending.empty()) {
+        const uint32_t index = pending.back();
+        pending.pop_back();
+        isPending[index] = false;
+        // What is live before it: what it reads, and what is live after it that it does not overwrite.
+        const TVelkarnInstruction& instruction = code[index];
+        std::copy_n(liveAfter_.data() + index * width_, width_, before.data());
+        bool flags = flagsLive_[index] && !Overwrites(instruction, FlagsRegister);
+        for (const TVelkarnOperandInfo operand : instruction.Operands())
+            if (operand.Overwrites()) {
+                const auto number = instruction.At<TVelkarnRegister>(operand.Offset);
+                if (number / 64u < width_)
+                    before[number / 64] &= ~(uint64_t{1} << number % 64);
+            }
+        ForEachRead(instruction, [&](TVelkarnRegister number) {
+            if (number == FlagsRegister)
+                flags = true;
+            else
+                before[number / 64] |= uint64_t{1} << number % 64;
+        });
+        bool readsAhead = flags;
+        for (size_t word = 0; word < width_; ++word)
+            readsAhead |= before[word] != 0;
+        readsAhead_[index] = readsAhead;
+        if (!readsAhead)
+            continue;
+        predecessors.ForEach(index, [&](uint32_t earlier) {
+            bool grows = flags && !flagsLive_[earlier];
+            if (flags)
+                flagsLive_[earlier] = true;
+            uint64_t* after = liveAfter_.data() + earlier * width_;
+            for (size_t word = 0; word < width_; ++word) {
+                grows |= (before[word] & ~after[word]) != 0;
+                after[word] |= before[word];
+            }
+            if (grows && !isPending[earlier]) {
+                isPending[earlier] = true;
+                pending.push_back(earlier);
             }
         });
     }
-}
-
-std::vector<TVelkarnRegister> TVelkarnLiveness::LiveAfter(size_t index) const {
-    std::vector<TVelkarnRegister> live;
-    for (const TVelkarnRegister number : readRegisters_)
-        if (liveAfter_[number][index])
-            live.push_back(number);
-    return live;
 }
 
 } // namespace velkarn

@@ -1,7 +1,7 @@
 // Which registers each instruction touches, and which of them some later instruction can still read.
 #pragma once
 
-#include "engine/code/Instruction.h"
+#include "engine/code/RegisterSet.h"
 
 namespace velkarn {
 
@@ -19,22 +19,30 @@ bool RegisterChanged(const TVelkarnInstruction& instruction, TVelkarnRegister nu
 // Whether it is read or changed.
 bool RegisterAccessed(const TVelkarnInstruction& instruction, TVelkarnRegister number);
 
-// Follows jumps but not calls: compiled functions get nothing in registers and leave nothing there.
+// Follows jumps but not calls: compiled functions get nothing in registers and leave nothing there. What is live after
+// each instruction is kept as bits, as many words for each instruction as the highest register that is read needs, and
+// the compare flags apart.
 class TVelkarnLiveness {
 public:
     explicit TVelkarnLiveness(std::span<const TVelkarnInstruction> code);
 
     bool IsLiveAfter(size_t index, TVelkarnRegister number) const {
-        return index < liveAfter_[number].size() && liveAfter_[number][index];
+        if (number == FlagsRegister)
+            return index < flagsLive_.size() && flagsLive_[index];
+        return number / 64u < width_ && index < readsAhead_.size() &&
+               (WordsAfter(index)[number / 64] >> number % 64 & 1);
     }
-    std::vector<TVelkarnRegister> LiveAfter(size_t index) const;
+    // The registers that are live after the instruction, the flags apart, as the words of a set.
+    std::span<const uint64_t> WordsAfter(size_t index) const { return {liveAfter_.data() + index * width_, width_}; }
+    TVelkarnRegisterSet LiveAfter(size_t index) const { return TVelkarnRegisterSet::Of(WordsAfter(index)); }
 
     // Whether the code from here on can read a register that it has not written.
     bool ReadsAhead(size_t index) const { return readsAhead_[index]; }
 
 private:
-    std::array<std::vector<bool>, FlagsRegister + 1> liveAfter_; // by register, then by instruction
-    std::vector<TVelkarnRegister> readRegisters_;                // the others have no row
+    size_t width_ = 0;                // words for each instruction
+    std::vector<uint64_t> liveAfter_; // by instruction, then by word
+    std::vector<bool> flagsLive_;     // by instruction
     std::vector<bool> readsAhead_;
 };
 

@@ -1,7 +1,5 @@
 #include "engine/machine/Decoder.h"
 
-#include <numeric>
-
 namespace velkarn {
 namespace {
 
@@ -250,12 +248,10 @@ private:
         CallSite site{module, instruction_.Target(), parameterCount, returnCount == 1};
         // Folded, a call keeps only the registers that are read after it. That holds where no function reads a
         // register that its caller wrote or hands one back, which the program makes sure of before it folds.
-        if (action == Call && input_.Liveness) {
-            site.SavedRegisters = input_.Liveness->LiveAfter(index_);
-        } else if (action == Call) {
-            site.SavedRegisters.resize(SavedRegisterHigh(instruction_) + 1);
-            std::iota(site.SavedRegisters.begin(), site.SavedRegisters.end(), 0);
-        }
+        if (action == Call)
+            site.Save(resources_.RegisterSets.Share(input_.Liveness
+                                                        ? input_.Liveness->LiveAfter(index_)
+                                                        : TVelkarnRegisterSet::UpTo(SavedRegisterHigh(instruction_))));
         Emit({.Does = action, .On{.Site = &resources_.Sites.emplace_back(std::move(site))}});
     }
 

@@ -7,15 +7,33 @@
 #include "engine/modules/Module.h"
 
 #include <deque>
+#include <unordered_set>
 
 namespace velkarn {
+
+// The sets of registers that calls and returns save and let go of, each kept once however many steps have it, so
+// that they take at most as much as the steps themselves.
+class TVelkarnRegisterSets {
+public:
+    // Null for the empty set.
+    const TVelkarnRegisterSet* Share(const TVelkarnRegisterSet& set) {
+        return set.IsEmpty() ? nullptr : &*sets_.insert(set).first;
+    }
+    size_t Count() const { return sets_.size(); }
+
+private:
+    struct Hash {
+        size_t operator()(const TVelkarnRegisterSet& set) const { return set.Hash(); }
+    };
+    std::unordered_set<TVelkarnRegisterSet, Hash> sets_; // Its elements stay where they are.
+};
 
 // What steps point to, apart from each other and the host.
 struct StepResources {
     std::deque<TVelkarnValue> Constants;
     std::deque<CallSite> Sites;
     std::deque<std::exception_ptr> Errors;
-    std::deque<std::vector<TVelkarnRegister>> RegisterLists;
+    TVelkarnRegisterSets RegisterSets;
 };
 
 struct DecoderInput {

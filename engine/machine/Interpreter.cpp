@@ -127,21 +127,21 @@ public:
         CallSite& site = *step_->On.Site;
         if (machine_.frames_.size() >= TVelkarnVirtualMachine::MaxCallDepth) [[unlikely]]
             FailStackOverflow();
-        if (!site.LetGo.empty()) [[unlikely]]
-            LetGo(site.LetGo);
+        if (site.LetGo) [[unlikely]]
+            LetGo(*site.LetGo);
         const auto index = static_cast<int32_t>(end_ - machine_.stack_.Bottom());
         PushValue({});
         machine_.frames_.push_back({step_, index, site.ParameterCount, site.HasResult});
         frame_ = Address::FrameWord(end_, -1);
-        for (const TVelkarnRegister number : site.SavedRegisters)
-            machine_.stack_.saved_.push_back(std::move(machine_.registers_[number]));
+        Save(site);
         GoTo(TargetOf(site));
     }
 
     INLINE void CallInFrame() {
         Publish();
         StopIfAsked();
-        LetGo(step_->On.Site->LetGo);
+        if (step_->On.Site->LetGo)
+            LetGo(*step_->On.Site->LetGo);
         CurrentFrame().ParameterCount += step_->On.Site->ParameterCount;
         CurrentFrame().HasResult = step_->On.Site->HasResult;
         GoTo(TargetOf(*step_->On.Site));
@@ -158,11 +158,7 @@ public:
         machine_.frames_.pop_back();
         LocateFrame();
 
-        const std::vector<TVelkarnRegister>& saved = call->On.Site->SavedRegisters;
-        for (auto number = saved.rbegin(); number != saved.rend(); ++number) {
-            machine_.registers_[*number] = std::move(machine_.stack_.saved_.back());
-            machine_.stack_.saved_.pop_back();
-        }
+        Restore(*call->On.Site);
         if (call->R.In != Area::None)
             call->AtR.Resolve(frame_) = std::move(result);
         else if (hasResult)
@@ -233,9 +229,42 @@ private:
 
     // A string or an object that a function is done with goes where a function ends or another begins, so that the
     // next one finds its registers owning nothing.
-    INLINE void LetGo(const std::vector<TVelkarnRegister>& numbers) const {
-        for (const TVelkarnRegister number : numbers)
-            machine_.registers_[number].Release();
+    // No lambda here: one that was not inlined would keep the hot state out of the processor's registers.
+    INLINE void LetGo(const TVelkarnRegisterSet& numbers) const {
+        const std::span<const uint64_t> words = numbers.Words();
+        for (size_t word = 0; word < words.size(); ++word)
+            for (uint64_t bits = words[word]; bits; bits &= bits - 1)
+                machine_.registers_[word * 64 + std::countr_zero(bits)].Release();
+    }
+
+    // The registers that a call keeps for its caller, in rising order.
+    INLINE void Save(const CallSite& site) const {
+        auto& saved = machine_.stack_.saved_;
+        if (site.SavedCount <= CallSite::FewSaved) [[likely]] {
+            for (size_t index = 0; index < site.SavedCount; ++index)
+                saved.push_back(std::move(machine_.registers_[site.Saved[index]]));
+            return;
+        }
+        const std::span<const uint64_t> words = site.SavedRegisters->Words();
+        for (size_t word = 0; word < words.size(); ++word)
+            for (uint64_t bits = words[word]; bits; bits &= bits - 1)
+                saved.push_back(std::move(machine_.registers_[word * 64 + std::countr_zero(bits)]));
+    }
+    INLINE void Restore(const CallSite& site) const {
+        auto& saved = machine_.stack_.saved_;
+        if (site.SavedCount <= CallSite::FewSaved) [[likely]] {
+            for (size_t index = site.SavedCount; index-- > 0;) {
+                machine_.registers_[site.Saved[index]] = std::move(saved.back());
+                saved.pop_back();
+            }
+            return;
+        }
+        TVelkarnValue* from = saved.data() + saved.size() - site.SavedCount;
+        const std::span<const uint64_t> words = site.SavedRegisters->Words();
+        for (size_t word = 0; word < words.size(); ++word)
+            for (uint64_t bits = words[word]; bits; bits &= bits - 1)
+                machine_.registers_[word * 64 + std::countr_zero(bits)] = std::move(*from++);
+        saved.erase(saved.end() - site.SavedCount, saved.end());
     }
 
     INLINE void Drop(int32_t count) { end_ = TVelkarnStack::Drop(end_, end_ - count); }

@@ -6,6 +6,7 @@
 #include "engine/modules/UnfinishedGlobals.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velkarn {
 
@@ -14,10 +15,13 @@ TVelkarnProgram::TVelkarnProgram(std::span<const TVelkarnModule* const> modules,
     : globalBases_(globalBases) {
     units_.reserve(modules.size());
     for (const TVelkarnModule* module : modules)
-        units_.push_back({*module, TVelkarnLiveness(module->Instructions.Records())});
+        units_.push_back({*module});
     for (Unit& unit : units_)
         CollectEntries(unit);
-    registersStayInFunctions_ = std::ranges::all_of(units_, KeepsRegistersWithinFunctions);
+    // What is live is worked out again where it is needed, rather than kept for as long as the program lives.
+    registersStayInFunctions_ = std::ranges::all_of(units_, [](const Unit& unit) {
+        return KeepsRegistersWithinFunctions(unit, TVelkarnLiveness(unit.Module.Instructions.Records()));
+    });
     folds_ = folding == TVelkarnFolding::On && registersStayInFunctions_;
     callsKeepTheirFrames_ = std::ranges::none_of(units_, [](const Unit& unit) {
         return std::ranges::any_of(unit.Module.Instructions.Records(), [](const TVelkarnInstruction& instruction) {
@@ -45,14 +49,16 @@ void TVelkarnProgram::CollectEntries(Unit& unit) {
 // Folding looks at one function at a time, and calls and returns let go of what the registers of a function hold once
 // it is done with them. That is right for all compiled code; code that was put together by hand may hand registers
 // into a call or out of it, and runs as it is.
-bool TVelkarnProgram::KeepsRegistersWithinFunctions(const Unit& unit) {
+bool TVelkarnProgram::KeepsRegistersWithinFunctions(const Unit& unit, const TVelkarnLiveness& liveness) {
     const auto code = unit.Module.Instructions.Records();
     for (size_t index = 0; index < code.size(); ++index)
-        if (IsScriptCall(code[index].Code()))
-            for (const TVelkarnRegister number : unit.Liveness.LiveAfter(index))
-                if (RegisterChanged(code[index], number))
-                    return false;
-    return std::ranges::none_of(unit.Entries, [&](int32_t entry) { return unit.Liveness.ReadsAhead(entry); });
+        if (IsScriptCall(code[index].Code())) {
+            const TVelkarnRegisterSet kept = TVelkarnRegisterSet::UpTo(SavedRegisterHigh(code[index]));
+            if (liveness.IsLiveAfter(index, FlagsRegister) ||
+                !liveness.LiveAfter(index).Without(kept.Words()).IsEmpty())
+                return false;
+        }
+    return std::ranges::none_of(unit.Entries, [&](int32_t entry) { return liveness.ReadsAhead(entry); });
 }
 
 const TVelkarnModule& TVelkarnProgram::Module(int32_t index) const {
@@ -71,21 +77,26 @@ void TVelkarnProgram::StopFolding() {
 }
 
 void TVelkarnProgram::DecodeUnit(Unit& unit) {
-    unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &unit.Liveness : nullptr}, resources_);
-    const std::unordered_map<int32_t, int32_t> unfinished = UnfinishedEntriesAtCalls(unit.Module);
-    for (Step& step : unit.List.Steps)
-        if (step.Does == Action::Call)
-            if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
-                step.On.Site->Unfinished = found->second;
-    if (registersStayInFunctions_) {
-        const TVelkarnRegisterOwnership ownership(unit.List, unit.Liveness);
-        LetGoOfRegisters(unit.List, ownership);
-        if (folds_) {
-            const std::vector<int32_t> depths =
-                StackDepths(unit.Module.Instructions.Records(), unit.Entries, callsKeepTheirFrames_);
-            FoldSteps(unit.List, {unit.Entries, depths, globalBases_.empty() ? 0 : globalBases_.back(), &ownership},
-                      resources_.Constants);
+    std::optional<TVelkarnRegisterOwnership> ownership;
+    {
+        const TVelkarnLiveness liveness(unit.Module.Instructions.Records());
+        unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &liveness : nullptr}, resources_);
+        const std::unordered_map<int32_t, int32_t> unfinished = UnfinishedEntriesAtCalls(unit.Module);
+        for (Step& step : unit.List.Steps)
+            if (step.Does == Action::Call)
+                if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
+                    step.On.Site->Unfinished = found->second;
+        if (registersStayInFunctions_) {
+            ownership.emplace(unit.List, liveness);
+            LetGoOfRegisters(unit.List, *ownership, liveness);
         }
+    }
+    // Folding needs no more of what is live than the steps already say, so it is not kept while they are folded.
+    if (ownership && folds_) {
+        const std::vector<int32_t> depths =
+            StackDepths(unit.Module.Instructions.Records(), unit.Entries, callsKeepTheirFrames_);
+        FoldSteps(unit.List, {unit.Entries, depths, globalBases_.empty() ? 0 : globalBases_.back(), &*ownership},
+                  resources_.Constants);
     }
     for (Step& step : unit.List.Steps) {
         step.Handler = HandlerOf(step.Does, step.Reuses);
@@ -96,18 +107,26 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
 }
 
 // Folded or not, the same registers are let go of at the same steps.
-void TVelkarnProgram::LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership) {
+void TVelkarnProgram::LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership,
+                                       const TVelkarnLiveness& liveness) {
+    TVelkarnRegisterSets& sets = resources_.RegisterSets;
     for (Step& step : list.Steps) {
-        if (step.Does == Action::Call) {
-            step.On.Site->LetGo = ownership.DeadAt(step.Origin);
-        } else if (step.Does == Action::CallInFrame) {
-            step.On.Site->LetGo = ownership.OwningBefore(step.Origin);
-        } else if (step.Does == Action::Return) {
-            std::vector<TVelkarnRegister> owning = ownership.OwningBefore(step.Origin);
-            if (!owning.empty())
-                step.On.LetGo = &resources_.RegisterLists.emplace_back(std::move(owning));
-        }
+        if (step.Does == Action::Call)
+            step.On.Site->LetGo = sets.Share(ownership.DeadAt(step.Origin, liveness));
+        else if (step.Does == Action::CallInFrame)
+            step.On.Site->LetGo = sets.Share(ownership.OwningBefore(step.Origin));
+        else if (step.Does == Action::Return)
+            step.On.LetGo = sets.Share(ownership.OwningBefore(step.Origin));
     }
+}
+
+size_t TVelkarnProgram::KeptBytes() const {
+    size_t bytes = resources_.Constants.size() * sizeof(TVelkarnValue) + resources_.Sites.size() * sizeof(CallSite) +
+                   resources_.Errors.size() * sizeof(std::exception_ptr) +
+                   resources_.RegisterSets.Count() * (sizeof(TVelkarnRegisterSet) + 2 * sizeof(void*));
+    for (const Unit& unit : units_)
+        bytes += unit.List.Steps.capacity() * sizeof(Step) + unit.List.Starts.capacity() * sizeof(int32_t);
+    return bytes;
 }
 
 void TVelkarnProgram::Locate(TVelkarnValue* registers, TVelkarnValue* bottom) {

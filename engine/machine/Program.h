@@ -29,6 +29,9 @@ public:
     // The module that a step belongs to, or null.
     const TVelkarnModule* ModuleOf(const Step* step) const;
 
+    // What the steps of the modules that have been decoded take, with their starts, call sites and sets of registers.
+    size_t KeptBytes() const;
+
     // Steps hold the addresses of their operands, so they have to be told where the registers and the stack are.
     void Locate(TVelkarnValue* registers, TVelkarnValue* bottom);
     void LocateOperands(Step& step, TVelkarnValue* top = nullptr);
@@ -36,15 +39,14 @@ public:
 private:
     struct Unit {
         const TVelkarnModule& Module;
-        TVelkarnLiveness Liveness;
         TVelkarnIntList Entries{}; // where the host or a call can enter
         StepList List{};
     };
 
     void CollectEntries(Unit& unit);
     void DecodeUnit(Unit& unit);
-    static bool KeepsRegistersWithinFunctions(const Unit& unit);
-    void LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership);
+    static bool KeepsRegistersWithinFunctions(const Unit& unit, const TVelkarnLiveness& liveness);
+    void LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership, const TVelkarnLiveness& liveness);
 
     const TVelkarnIntList& globalBases_;
     TVelkarnArgumentBlockType blockType_;

@@ -43,8 +43,7 @@ void ForEachSuccessor(std::span<const Step> steps, int32_t index, auto visit) {
 
 // From every step that may leave a register owning, forward until a step leaves it owning nothing. What a step finds
 // there only grows, and at most twice, so the work is at most twice the steps for each register that is filled.
-TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness)
-    : liveness_(liveness) {
+TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness) {
     const std::vector<Step>& steps = list.Steps;
     std::array<std::vector<int32_t>, FlagsRegister + 1> fills; // by register, the steps that leave it owning
     for (int32_t index = 0; index < std::ssize(steps); ++index) {
@@ -53,20 +52,23 @@ TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const
             fills[result.Index].push_back(index);
     }
 
-    for (TVelkarnRegister number = 0; number <= FlagsRegister; ++number) {
-        filled_[number] = !fills[number].empty();
-        if (filled_[number])
-            filledNumbers_.push_back(number);
-    }
+    for (TVelkarnRegister number = 0; number <= FlagsRegister; ++number)
+        if (!fills[number].empty())
+            filled_.Add(number);
 
     std::vector<Holds> found(steps.size(), Holds::Nothing); // before each step
     std::vector<int32_t> pending;
     std::vector<int32_t> touched;
+    // For each register in turn, the instructions that it may own before, twice over and one more if an object.
+    std::vector<uint32_t> owning;
+    std::array<uint32_t, FlagsRegister + 2> registerEnds{};
     size_t visits = 0;
     const size_t mostVisits = VisitsPerStep * steps.size() + FreeVisits;
     for (TVelkarnRegister number = 0; number <= FlagsRegister && !gaveUp_; ++number) {
-        if (fills[number].empty())
+        if (fills[number].empty()) {
+            registerEnds[number + 1] = static_cast<uint32_t>(owning.size());
             continue;
+        }
         const auto reach = [&](Holds holds) {
             return [&, holds](int32_t index) {
                 ++visits;
@@ -97,36 +99,54 @@ TVelkarnRegisterOwnership::TVelkarnRegisterOwnership(const StepList& list, const
         }
 
         // An instruction starts with its first step.
-        std::vector<bool>& owns = owns_[number];
-        std::vector<bool>& objects = objects_[number];
-        owns.resize(list.Starts.size());
-        objects.resize(list.Starts.size());
         for (const int32_t index : touched) {
             const auto origin = size_t(steps[index].Origin);
-            if (origin < list.Starts.size() && list.Starts[origin] == index) {
-                owns[origin] = true;
-                objects[origin] = found[index] == Holds::Anything;
-            }
+            if (origin < list.Starts.size() && list.Starts[origin] == index)
+                owning.push_back(static_cast<uint32_t>(origin * 2 + (found[index] == Holds::Anything)));
             found[index] = Holds::Nothing;
         }
         touched.clear();
+        registerEnds[number + 1] = static_cast<uint32_t>(owning.size());
     }
     if (gaveUp_)
-        owns_ = objects_ = {};
+        return;
+
+    // Sorted by instruction, and within each by register, which is the order in which they were found.
+    firsts_.assign(list.Starts.size() + 1, 0);
+    for (const uint32_t entry : owning)
+        ++firsts_[entry / 2 + 1];
+    for (size_t index = 1; index < firsts_.size(); ++index)
+        firsts_[index] += firsts_[index - 1];
+    found_.resize(owning.size());
+    std::vector<uint32_t> next(firsts_.begin(), firsts_.end() - 1);
+    for (TVelkarnRegister number = 0; number <= FlagsRegister; ++number)
+        for (uint32_t entry = registerEnds[number]; entry < registerEnds[number + 1]; ++entry)
+            found_[next[owning[entry] / 2]++] = {number, (owning[entry] & 1) != 0};
 }
-std::vector<TVelkarnRegister> TVelkarnRegisterOwnership::DeadAt(int32_t call) const {
-    std::vector<TVelkarnRegister> dead;
-    for (const TVelkarnRegister number : filledNumbers_)
-        if (MayOwnBefore(call, number) && !liveness_.IsLiveAfter(call, number))
-            dead.push_back(number);
+
+auto TVelkarnRegisterOwnership::Find(int32_t instruction, TVelkarnRegister number) const -> const Found* {
+    const std::span<const Found> owning = At(instruction);
+    const auto place = std::ranges::lower_bound(owning, number, {}, &Found::Number);
+    return place != owning.end() && place->Number == number ? &*place : nullptr;
+}
+
+TVelkarnRegisterSet TVelkarnRegisterOwnership::DeadAt(int32_t call, const TVelkarnLiveness& liveness) const {
+    const std::span<const uint64_t> live = liveness.WordsAfter(call);
+    if (gaveUp_)
+        return filled_.Without(live);
+    TVelkarnRegisterSet dead;
+    for (const Found& owning : At(call))
+        if (!liveness.IsLiveAfter(call, owning.Number))
+            dead.Add(owning.Number);
     return dead;
 }
 
-std::vector<TVelkarnRegister> TVelkarnRegisterOwnership::OwningBefore(int32_t instruction) const {
-    std::vector<TVelkarnRegister> owning;
-    for (const TVelkarnRegister number : filledNumbers_)
-        if (MayOwnBefore(instruction, number))
-            owning.push_back(number);
+TVelkarnRegisterSet TVelkarnRegisterOwnership::OwningBefore(int32_t instruction) const {
+    if (gaveUp_)
+        return filled_;
+    TVelkarnRegisterSet owning;
+    for (const Found& found : At(instruction))
+        owning.Add(found.Number);
     return owning;
 }
 

@@ -7,8 +7,6 @@
 #include "engine/code/Liveness.h"
 #include "engine/machine/Step.h"
 
-#include <bitset>
-
 namespace velkarn {
 
 class TVelkarnRegisterOwnership {
@@ -20,36 +18,46 @@ public:
     // constant keeps what it holds for as long as the program lives.
     // The work is bounded by a number of visits for each step. Past it, the pass gives up, and each register that
     // some step fills counts as holding an object everywhere: fewer folds, and longer lists to let go of, but the same
-    // meaning. The compiler's code takes under one visit for each step.
-    static constexpr size_t VisitsPerStep = 16, FreeVisits = 65'536;
+    // meaning. The compiler's code takes under one visit for each step. What is found is kept for each instruction
+    // where a register may own, in 4 bytes, so it is at most 4 bytes for each visit.
+    static constexpr size_t VisitsPerStep = 4, FreeVisits = 65'536;
 
     TVelkarnRegisterOwnership(const StepList& list, const TVelkarnLiveness& liveness);
 
     bool MayOwnBefore(int32_t instruction, TVelkarnRegister number) const {
-        return gaveUp_ ? filled_[number] : Has(owns_, instruction, number);
+        return gaveUp_ ? filled_.Has(number) : Find(instruction, number) != nullptr;
     }
     bool MayHoldObjectBefore(int32_t instruction, TVelkarnRegister number) const {
-        return gaveUp_ ? filled_[number] : Has(objects_, instruction, number);
+        if (gaveUp_)
+            return filled_.Has(number);
+        const Found* found = Find(instruction, number);
+        return found && found->Object;
     }
 
     // What a call lets go of: the registers that may own and are not read after it.
-    std::vector<TVelkarnRegister> DeadAt(int32_t call) const;
+    TVelkarnRegisterSet DeadAt(int32_t call, const TVelkarnLiveness& liveness) const;
     // What a return, or a call that goes on in the same frame, lets go of.
-    std::vector<TVelkarnRegister> OwningBefore(int32_t instruction) const;
+    TVelkarnRegisterSet OwningBefore(int32_t instruction) const;
+
+    bool HasGivenUp() const { return gaveUp_; }
 
 private:
-    using Rows = std::array<std::vector<bool>, FlagsRegister + 1>; // by register, then by instruction
+    struct Found {
+        TVelkarnRegister Number;
+        bool Object; // an object, or a value that is not known to be a string, rather than a string
+    };
 
-    static bool Has(const Rows& rows, int32_t instruction, TVelkarnRegister number) {
-        const std::vector<bool>& row = rows[number];
-        return size_t(instruction) < row.size() && row[instruction];
+    // Of the registers that may own before the instruction, in rising order.
+    std::span<const Found> At(int32_t instruction) const {
+        if (size_t(instruction) + 1 >= firsts_.size())
+            return {};
+        return {found_.data() + firsts_[instruction], found_.data() + firsts_[instruction + 1]};
     }
+    const Found* Find(int32_t instruction, TVelkarnRegister number) const;
 
-    const TVelkarnLiveness& liveness_;
-    Rows owns_;                             // a string or an object
-    Rows objects_;                          // an object, or a value that is not known to be a string
-    std::bitset<FlagsRegister + 1> filled_; // the registers that some step may leave owning
-    std::vector<TVelkarnRegister> filledNumbers_;
+    std::vector<uint32_t> firsts_; // by instruction, where its registers begin; one more closes the last
+    std::vector<Found> found_;
+    TVelkarnRegisterSet filled_; // the registers that some step may leave owning
     bool gaveUp_ = false;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/code/Instruction.h"
+#include "engine/code/RegisterSet.h"
 #include "engine/values/Comparison.h"
 #include "engine/values/Value.h"
 
@@ -197,11 +198,27 @@ struct CallSite {
     int32_t Entry = 0;
     int32_t ParameterCount = 0;
     bool HasResult = false;
-    std::vector<TVelkarnRegister> SavedRegisters{};
-    std::vector<TVelkarnRegister> LetGo{}; // Registers that may own what the caller is done with, emptied first.
+    // Each set is shared by all the sites that have the same, and null where it would be empty. A call that saves a
+    // few registers has them at hand here as well, in rising order.
+    static constexpr size_t FewSaved = 6;
+    const TVelkarnRegisterSet* SavedRegisters = nullptr;
+    uint16_t SavedCount = 0;
+    std::array<TVelkarnRegister, FewSaved> Saved{};
+    const TVelkarnRegisterSet* LetGo = nullptr; // Registers that may own what the caller is done with, emptied first.
     // For a call in a module's initialisation code: how many entries under its frame are no finished globals.
     int32_t Unfinished = ParameterCount;
     const Step* Target = nullptr; // looked up by the first call
+
+    void Save(const TVelkarnRegisterSet* registers) {
+        SavedRegisters = registers;
+        SavedCount = registers ? static_cast<uint16_t>(registers->Count()) : 0;
+        if (SavedCount <= FewSaved) {
+            size_t next = 0;
+            for (TVelkarnRegister number = 0; next < SavedCount; ++number)
+                if (registers->Has(number))
+                    Saved[next++] = number;
+        }
+    }
 };
 
 struct Step {
@@ -221,7 +238,7 @@ struct Step {
     union {
         const Step* Target;
         CallSite* Site;
-        const std::vector<TVelkarnRegister>* LetGo; // of a Return, if it lets go of some registers: which ones
+        const TVelkarnRegisterSet* LetGo; // of a Return, if it lets go of some registers: which ones
         const std::exception_ptr* Error;
         const TVelkarnHostObjectType* HostType;
         const TVelkarnHostCallableBase* Callable;

@@ -294,6 +294,31 @@ TEST_F(ProgramTest, RunsACompiledFileAsItsInstructionsSay) {
     EXPECT_EQ(Run("./skyvale main.vss"), (Outcome{"hello\ndone\n"}));
 }
 
+// A file that fills every register and makes many calls that each keep them all, which the compiler could make of no
+// source, is accepted and its initialisation code runs; then the program finds no function to call.
+TEST_F(ProgramTest, StartsAFileOfManyCallsThatSaveEveryRegister) {
+    using namespace velkarn;
+    HostEngine engine;
+    TVelkarnModule& module = engine.LoadModuleFromStream(R"(string s = "crafted";)", "main");
+    constexpr TVelkarnRegister Highest = RegisterCount - 1;
+    TVelkarnInstructionArray code;
+    for (TVelkarnRegister number = 0; number <= Highest; ++number)
+        code.push_back(Instr_STRL(0, number));
+    for (int call = 0; call < 20'000; ++call)
+        code.push_back(Instr_CALL(0, Highest, 0, 0));
+    for (TVelkarnRegister number = 0; number <= Highest; ++number)
+        code.push_back(Instr_COPYR_ST(number));
+    code.push_back(Instr_JMP(int32_t(code.size()) + 2));
+    for (TVelkarnInstruction& instruction : code)
+        if (instruction.Code() == tiCALL)
+            instruction.SetTarget(int32_t(code.size()));
+    code.push_back(Instr_RET());
+    module.Instructions.Clear();
+    module.Instructions.AddInstructions(code);
+    Write("main.vss.vsb", ModuleFile(module));
+    ExpectFailure(Run("./skyvale main.vss"), "EVelkarnException", "Could not find function 'INITIALIZE'");
+}
+
 TEST_F(ProgramTest, ReportsAScriptThatIsNotThere) {
     ExpectFailure(Run(), "Exception", "No script file specified.");
     Write("main.vss", Script{});
