@@ -20,32 +20,32 @@ CodeVerifier::CodeVerifier(const TVelkarnModule& module)
     : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
       unfinished_(UnfinishedEntriesAtCalls(module)), foreign_(module), budget_(Budget(code_.size())),
       unknownRegisters_(work_) {
-    for (size_t index = 0; index < code_.size(); ++index) {
+    for (size_t index = 0; index < code_.size(); ++index) { // once over the code
         const TVelkarnInstruction& instruction = code_[index];
         if (index + 1 < code_.size() && FallsThrough(instruction.Code()))
             ++arrivals_[index + 1];
         if (IsJump(instruction.Code()) && size_t(instruction.Target()) < code_.size())
             arrivals_[instruction.Target()] = std::min(arrivals_[instruction.Target()] + 1, 2);
-        for (const TVelkarnOperandInfo operand : instruction.Operands())
+        for (const TVelkarnOperandInfo operand : instruction.Operands()) // the few of its row of the table
             if (operand.IsAccessedRegister())
                 registerCount_ = std::max<size_t>(registerCount_, instruction.At<TVelkarnRegister>(operand.Offset) + 1);
     }
     unknownRegisters_ = KindRow(work_, std::vector<Kind>(registerCount_, kAnything));
 }
 
-void CodeVerifier::Verify() {
+uint64_t CodeVerifier::Verify() {
     if (code_.empty())
-        return;
+        return work_;
     initialisation_ = &contexts_.emplace_back();
     initialisation_->IsInitialisation = true;
     // Other modules may store anything of its type into a public variable.
-    for (const TVelkarnVariable& variable : module_.PublicValues) {
+    for (const TVelkarnVariable& variable : module_.PublicValues) { // once over the table that the file holds
         Require(variable.Index >= 0 && size_t(variable.Index) < code_.size(), NoSuchGlobal);
-        JoinGlobal(globals_, variable.Index, kinds_.Of(variable.VariableType));
+        entries_.GrowGlobal(variable.Index, kinds_.Of(variable.VariableType));
     }
-    for (const TVelkarnFunction& function : module_.PublicFunctions) {
+    for (const TVelkarnFunction& function : module_.PublicFunctions) { // once over the table that the file holds
         Context& context = ContextFor(function.EntryIndex, function.Prototype.size(), !function.ReturnTypes.empty());
-        for (size_t index = 0; index < function.Prototype.size(); ++index)
+        for (size_t index = 0; index < function.Prototype.size(); ++index) // once over its types in the file
             JoinParameter(context, index, kinds_.Of(function.Prototype[index]));
     }
     // Each summary can grow only a few times, and each round is paid for out of the budget. The initialisation code
@@ -53,7 +53,7 @@ void CodeVerifier::Verify() {
     // reaches it through the globals, so that walking it after each function that writes one would cost its length
     // each time.
     Analyse(*initialisation_);
-    while (!queue_.empty() || initialisation_->IsQueued) {
+    while (!queue_.empty() || initialisation_->IsQueued) { // each turn walks a context, which the budget pays for
         Context& context = queue_.empty() ? *initialisation_ : *queue_.front();
         if (!queue_.empty())
             queue_.pop_front();
@@ -62,6 +62,7 @@ void CodeVerifier::Verify() {
             Analyse(context);
     }
     CheckSummaries();
+    return work_;
 }
 
 // The function that begins at the entry, as the calls of this shape see it. The machine takes the shape from each
@@ -71,6 +72,8 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
     const uint64_t shape = uint64_t(entry) << 32 | parameterCount << 1 | uint64_t{hasResult};
     const auto [place, isNew] = functions_.try_emplace(shape, nullptr);
     if (isNew) {
+        // What it keeps of its parameters is paid for as it is made.
+        Spend(parameterCount);
         place->second = &contexts_.emplace_back();
         place->second->Entry = entry;
         place->second->ParameterCount = static_cast<int32_t>(parameterCount);
@@ -84,11 +87,11 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
 // After a walk of the context: its callers, if its result grew, and the readers of each global that grew.
 void CodeVerifier::Wake(Context& context, Kind result) {
     if (context.Result != result)
-        for (Context* caller : context.Callers)
+        for (Context* caller : context.Callers) // each paid for as it is queued
             Enqueue(*caller);
-    for (const size_t index : std::exchange(grownGlobals_, {}))
+    for (const size_t index : entries_.TakeGrownGlobals()) // each paid for as it grew
         if (const auto found = readers_.find(static_cast<int64_t>(index)); found != readers_.end())
-            for (Context* reader : found->second)
+            for (Context* reader : found->second) // each paid for as it is queued
                 Enqueue(*reader);
 }
 
@@ -116,12 +119,10 @@ void CodeVerifier::WalkNow(Context& callee) {
     Context* const caller = context_;
     const int32_t at = at_;
     Meetings meetings = std::exchange(meetings_, {});
-    const size_t shown = entries_.Shown();
     Analyse(callee);
     context_ = caller;
     at_ = at;
     meetings_ = std::move(meetings);
-    entries_.Resume(shown);
     --nesting_;
 }
 
@@ -133,25 +134,11 @@ void CodeVerifier::JoinParameter(Context& context, size_t index, Kind kind) {
     }
 }
 
-bool CodeVerifier::JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind) {
-    if (index >= globals.size())
-        globals.resize(index + 1, kNothing);
-    const Kind joined = kinds_.Join(globals[index], kinds_.Widened(kind));
-    return joined != std::exchange(globals[index], joined);
-}
-
-// A global holds what the initialisation code leaves, what it has finished below each call that it makes (the
-// function called can use those, and no others), and what functions write into it.
-void CodeVerifier::ShowGlobals(const State& state, size_t from, size_t end) {
-    for (size_t index = from; index < end; ++index)
-        GrowGlobal(index, entries_.At(state, index));
-}
-
 void CodeVerifier::CheckSummaries() {
     at_ = -1;
     Require(exitDepth_.has_value(), Control);
     Require(highestGlobal_ < *exitDepth_, NoSuchGlobal);
-    for (const TVelkarnFunction& function : module_.PublicFunctions) {
+    for (const TVelkarnFunction& function : module_.PublicFunctions) { // once over the table that the file holds
         if (function.ReturnTypes.empty())
             continue;
         const Kind result = ContextFor(function.EntryIndex, function.Prototype.size(), true).Result;
@@ -160,26 +147,15 @@ void CodeVerifier::CheckSummaries() {
         Require(!kinds_.MayBeBlock(result), BlockLeaves);
     }
     at_ = -1;
-    for (const TVelkarnVariable& variable : module_.PublicValues) {
+    for (const TVelkarnVariable& variable : module_.PublicValues) { // once over the table that the file holds
         Require(variable.Index >= 0 && variable.Index < *exitDepth_, NoSuchGlobal);
-        Require(kinds_.Serves(Global(variable.Index), kinds_.Of(variable.VariableType)), WrongKind);
+        Require(kinds_.Serves(entries_.Global(variable.Index), kinds_.Of(variable.VariableType)), WrongKind);
     }
-}
-
-// A global may hold this kind from now on.
-void CodeVerifier::GrowGlobal(size_t index, Kind kind) {
-    Spend(1);
-    if (JoinGlobal(globals_, index, kind))
-        grownGlobals_.push_back(index);
 }
 
 void CodeVerifier::ReadGlobal(int64_t index) {
     if (context_->GlobalsRead.insert(index).second)
         readers_[index].push_back(context_);
-}
-
-Kind CodeVerifier::Global(size_t index) const {
-    return index < globals_.size() ? globals_[index] : kNothing;
 }
 
 } // namespace velkarn::verifier

@@ -26,8 +26,9 @@ namespace velkarn::verifier {
 // points of one walk share what they have in common.
 struct State {
     KindRow Registers;
-    KindRow Stack;      // read and written through StackEntries alone
+    KindRow Stack;      // read and written through StackEntries alone, as are the counts below
     size_t Touched = 0; // the initialisation code's entries below this may also hold what functions wrote as globals
+    size_t Shown = 0;   // and the globals hold all that those below this may hold here
 };
 
 // The initialisation code, or a function by its entry.
@@ -73,7 +74,8 @@ struct Place {
 class CodeVerifier {
 public:
     explicit CodeVerifier(const TVelkarnModule& module);
-    void Verify();
+    // The answer is the steps that the proof took.
+    uint64_t Verify();
 
 private:
     using enum TVelkarnProofRule;
@@ -91,13 +93,9 @@ private:
     void AddCaller(Context& callee);
     void WalkNow(Context& callee);
     void JoinParameter(Context& context, size_t index, Kind kind);
-    bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind);
-    void GrowGlobal(size_t index, Kind kind);
-    void ShowGlobals(const State& state, size_t from, size_t end);
     void ReadGlobal(int64_t index);
     void Wake(Context& context, Kind result);
     void CheckSummaries();
-    Kind Global(size_t index) const;
 
     // The walk through one context, to the end of every path: Walk.cpp.
     void Analyse(Context& context);
@@ -105,9 +103,9 @@ private:
     bool IsMeeting(int64_t index) const;
     void Arrive(int32_t index, State state);
     void Walk(int32_t index, State state);
-    int64_t Follow(int32_t target, const State& state);
-    void JumpTo(int32_t target, const State& state);
-    void LeaveCode(const State& state);
+    int64_t Follow(int32_t target, State& state);
+    void JumpTo(int32_t target, State& state);
+    void LeaveCode(State& state);
     static constexpr int64_t Stop = -1;
 
     // The rule of each instruction: InstructionRules.cpp.
@@ -142,21 +140,21 @@ private:
     size_t registerCount_ = FirstExpressionRegister;
     const TVelkarnForeignSymbols foreign_;
 
+    // The steps of the proof so far: each instruction walked, point of a walk reached, function queued and parameter
+    // that a context keeps, each entry and global that StackEntries reads, writes or shows, each kind or link that a
+    // row copies and each pair of its nodes that it compares or node that it looks into.
+    uint64_t work_ = 0;
+    uint64_t budget_;
+
     KindTable kinds_;
-    StackEntries entries_{kinds_}; // every read and write of the stack, and the record of the globals
+    StackEntries entries_{kinds_, work_}; // every read and write of the stack, and the record of the globals
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
     std::unordered_map<uint64_t, Context*> functions_; // by entry, count of parameters and whether with a result
     std::deque<Context*> queue_;                       // of those that wait to be walked, and of some walked since
     int nesting_ = 0;                                  // of walks that wait for a call's function
 
-    // The steps of the proof so far: each instruction walked, point of a walk reached, global shown, function queued
-    // and parameter taken in, each kind or link that a row copies and each pair of its nodes that it compares.
-    uint64_t work_ = 0;
-    uint64_t budget_;
-    KindRow unknownRegisters_; // every register not known
-    std::vector<Kind> globals_;
-    std::vector<size_t> grownGlobals_;                           // since the last context was walked
+    KindRow unknownRegisters_;                                   // every register not known
     std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;

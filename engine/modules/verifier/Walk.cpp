@@ -9,15 +9,16 @@ void CodeVerifier::Analyse(Context& context) {
     context_ = &context;
     meetings_ = {};
     Spend(context.Parameters.size());
-    State entry{unknownRegisters_, KindRow(work_, context.Parameters)};
+    std::vector<Kind> stack = context.Parameters;
     if (!context.IsInitialisation)
-        entry.Stack.push_back(kAnything); // the frame's own entry
+        stack.push_back(kAnything); // the frame's own entry
+    State entry{unknownRegisters_, entries_.Row(stack)};
     const Kind result = context.Result;
     if (arrivals_[context.Entry] > 0)
         Arrive(context.Entry, std::move(entry));
     else
         Walk(context.Entry, std::move(entry));
-    while (!meetings_.Waiting.empty()) {
+    while (!meetings_.Waiting.empty()) { // each turn paid for, and a point waits again only when its kinds grew
         const int32_t index = meetings_.Waiting.top().second;
         meetings_.Waiting.pop();
         Meeting& point = meetings_.Points.at(index);
@@ -50,11 +51,7 @@ void CodeVerifier::Arrive(int32_t index, State state) {
         at_ = index;
         Require(entries_.Depth(known) == entries_.Depth(state), StackDepth);
         bool changed = known.Registers.Join(state.Registers, kinds_);
-        changed |= known.Stack.Join(state.Stack, kinds_);
-        if (state.Touched > known.Touched) {
-            known.Touched = state.Touched;
-            changed = true;
-        }
+        changed |= entries_.Join(known, state);
         if (!changed)
             return;
     }
@@ -63,8 +60,7 @@ void CodeVerifier::Arrive(int32_t index, State state) {
 }
 
 void CodeVerifier::Walk(int32_t index, State state) {
-    entries_.StartPath();
-    for (;;) {
+    for (;;) { // each instruction paid for, up to where paths meet or the path ends
         Spend(1);
         const int64_t next = Execute(index, state);
         if (next == Stop)
@@ -78,14 +74,14 @@ void CodeVerifier::Walk(int32_t index, State state) {
 }
 
 // Where a jump that always goes leads: on to the target, unless another way meets it there.
-int64_t CodeVerifier::Follow(int32_t target, const State& state) {
+int64_t CodeVerifier::Follow(int32_t target, State& state) {
     if (size_t(target) < code_.size() && !IsMeeting(target))
         return target;
     JumpTo(target, state);
     return Stop;
 }
 
-void CodeVerifier::JumpTo(int32_t target, const State& state) {
+void CodeVerifier::JumpTo(int32_t target, State& state) {
     if (size_t(target) < code_.size())
         return Arrive(target, state);
     // The initialisation code ends with a jump out of the code.
@@ -93,14 +89,14 @@ void CodeVerifier::JumpTo(int32_t target, const State& state) {
     LeaveCode(state);
 }
 
-void CodeVerifier::LeaveCode(const State& state) {
+void CodeVerifier::LeaveCode(State& state) {
     Require(context_->IsInitialisation, Control);
     const size_t depth = entries_.Depth(state);
     Require(!exitDepth_ || *exitDepth_ == static_cast<int64_t>(depth), StackDepth);
     exitDepth_ = depth;
     // A global would keep it until the machine goes, and the count would not free it then.
     Require(!entries_.GoesToHostFrom(state, 0), HostControl);
-    ShowGlobals(state, 0, depth);
+    entries_.Leave(state);
 }
 
 } // namespace velkarn::verifier
