@@ -75,6 +75,7 @@ Context& CodeVerifier::ContextFor(int32_t entry, size_t parameterCount, bool has
         // What it keeps of its parameters is paid for as it is made.
         Spend(parameterCount);
         place->second = &contexts_.emplace_back();
+        place->second->Number = static_cast<uint32_t>(contexts_.size() - 1);
         place->second->Entry = entry;
         place->second->ParameterCount = static_cast<int32_t>(parameterCount);
         place->second->HasResult = hasResult;
@@ -102,7 +103,7 @@ void CodeVerifier::Enqueue(Context& context) {
 }
 
 void CodeVerifier::AddCaller(Context& callee) {
-    if (callee.CallerSet.insert(context_).second)
+    if (calls_.insert(uint64_t{callee.Number} << 32 | context_->Number).second)
         callee.Callers.push_back(context_);
 }
 
@@ -154,7 +155,8 @@ void CodeVerifier::CheckSummaries() {
 }
 
 void CodeVerifier::ReadGlobal(int64_t index) {
-    if (context_->GlobalsRead.insert(index).second)
+    // A global's index lies within the code.
+    if (reads_.insert(uint64_t(index) << 32 | context_->Number).second)
         readers_[index].push_back(context_);
 }
 

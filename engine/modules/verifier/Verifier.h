@@ -33,15 +33,14 @@ struct State {
 
 // The initialisation code, or a function by its entry.
 struct Context {
+    uint32_t Number = 0; // in the order in which they were made
     int32_t Entry = 0;
     bool IsInitialisation = false;
     int32_t ParameterCount = 0;
     bool HasResult = false;
     std::vector<Kind> Parameters;
     Kind Result = kNothing;
-    std::vector<Context*> Callers;
-    std::unordered_set<const Context*> CallerSet;
-    std::unordered_set<int64_t> GlobalsRead;
+    std::vector<Context*> Callers; // each once
     bool IsQueued = false;
     bool IsBeingWalked = false; // by this walk or by one that waits for it
 
@@ -155,7 +154,10 @@ private:
     int nesting_ = 0;                                  // of walks that wait for a call's function
 
     KindRow unknownRegisters_;                                   // every register not known
-    std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global
+    std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global, each once
+    // Which contexts call which, and which globals each reads, by their numbers: one set for all, which takes less
+    // than one for each of many contexts.
+    std::unordered_set<uint64_t> calls_, reads_;
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;
 
