@@ -2,6 +2,7 @@
 // time of the check in seconds, and its steps, or "refused" in their place. Given a source file instead, it compiles it
 // and prints the same for the code that the compiler makes, and then the processor time that compiling took.
 //
+//     proof_timer                the names of the shapes, one to a line
 //     proof_timer NUMBER SIZE    the shape of that number, of about SIZE instructions
 //     proof_timer FILE.vss
 #include "engine/modules/CodeVerifier.h"
@@ -40,6 +41,11 @@ void Check(const velkarn::TVelkarnModule& module) {
 } // namespace
 
 int main(int count, char** arguments) {
+    if (count == 1) {
+        for (const velkarn::costly::Shape& shape : velkarn::costly::Shapes)
+            std::cout << shape.Name << '\n';
+        return 0;
+    }
     velkarn::TestEngine engine;
     if (count == 2) {
         const velkarn::TVelkarnModule* compiled = nullptr;

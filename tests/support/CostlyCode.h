@@ -24,28 +24,31 @@ struct Shape {
     std::function<Code(int32_t n, const TVelkarnLibrary& test)> Make;
 };
 
-// The initialisation code pushes n / 2 globals, then repeats the step n / 2 times, then leaves the code; the function
-// at the end, which the steps may call, returns at once.
+// The initialisation code pushes n / 2 globals, then repeats the step for as many instructions again, then leaves the
+// code; the function at the end, which the steps may call, returns at once.
 inline Code Initialisation(int32_t n, const std::function<void(Code&, int32_t f)>& step) {
     const int32_t half = n / 2;
     Code code(half, Instr_INT_S(7));
     Code one;
     step(one, 0);
-    const int32_t f = half + half * Here(one) + 1;
-    for (int32_t round = 0; round < half; ++round) // as the shape says
+    const int32_t rounds = half / Here(one);
+    const int32_t f = half + rounds * Here(one) + 1;
+    for (int32_t round = 0; round < rounds; ++round) // as the shape says
         step(code, f);
     code.push_back(Instr_JMP(-2));
     code.push_back(Instr_RET());
     return code;
 }
 
-// A public function that pushes n / 2 locals over what the start leaves, and then repeats the step n / 2 times; the
-// last path ends in an instruction that the machine refuses to run.
+// A public function that pushes n / 2 locals over what the start leaves, and then repeats the step for as many
+// instructions again; the last path ends in an instruction that the machine refuses to run.
 inline Code Function(int32_t n, const std::function<void(Code&)>& step, const Code& start = {}) {
     Code code = {Instr_JMP(-2)};
     code.insert(code.end(), start.begin(), start.end());
     code.insert(code.end(), n / 2, Instr_INT_S(7));
-    for (int32_t round = 0; round < n / 2; ++round) // as the shape says
+    Code one;
+    step(one);
+    for (int32_t round = 0; round < n / 2 / Here(one); ++round) // as the shape says
         step(code);
     code.push_back(Instr_FNC(0, A));
     return code;
@@ -126,6 +129,15 @@ inline const Shape Shapes[] = {
      [](int32_t n, const TVelkarnLibrary&) {
          return Function(n, [](Code& code) {
              code.push_back(Instr_INT(Here(code), static_cast<TVelkarnRegister>(A + Here(code) % 500)));
+             code.push_back(Instr_JE(Here(code) + 1));
+         });
+     }},
+    {"registers and entries of their own where paths meet", true,
+     [](int32_t n, const TVelkarnLibrary&) {
+         return Function(n, [](Code& code) {
+             const auto r = static_cast<TVelkarnRegister>(A + Here(code) % 500);
+             code.push_back(Instr_INT(Here(code), r));
+             code.push_back(Instr_COPYR_S(r, {scLocals, Here(code) % 1000 * 97}));
              code.push_back(Instr_JE(Here(code) + 1));
          });
      }},
