@@ -42,7 +42,7 @@ TEST_F(ProofCost, StaysTheSameForEachInstructionOfTheShapesThatCostTheMost) {
         const std::optional<double> many = StepsPerInstruction(shape.Make(Large, test), shape.HasFunction);
         ASSERT_TRUE(few && many) << shape.Name;
         EXPECT_LT(*many, *few * 1.1 + 1) << shape.Name << ": from " << *few;
-        EXPECT_LT(*many, 64) << shape.Name;
+        EXPECT_LT(*many, 100) << shape.Name;
     }
 }
 

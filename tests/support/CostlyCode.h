@@ -134,11 +134,33 @@ inline const Shape Shapes[] = {
      }},
     {"registers and entries of their own where paths meet", true,
      [](int32_t n, const TVelkarnLibrary&) {
-         return Function(n, [](Code& code) {
+         return Function(n, [n](Code& code) {
              const auto r = static_cast<TVelkarnRegister>(A + Here(code) % 500);
              code.push_back(Instr_INT(Here(code), r));
-             code.push_back(Instr_COPYR_S(r, {scLocals, Here(code) % 1000 * 97}));
+             code.push_back(Instr_COPYR_S(r, {scLocals, Here(code) * 97 % (n / 2)}));
              code.push_back(Instr_JE(Here(code) + 1));
+         });
+     }},
+    // Each loop head keeps what it knows until its loop has settled.
+    {"loops around loops", true,
+     [](int32_t n, const TVelkarnLibrary&) {
+         return Function(n, [n](Code& code) {
+             const int32_t outer = Here(code);
+             const auto r = static_cast<TVelkarnRegister>(A + Here(code) % 500);
+             code.push_back(Instr_INT(Here(code), r));
+             code.push_back(Instr_COPYR_S(r, {scLocals, Here(code) * 97 % (n / 2)}));
+             code.push_back(Instr_JE(outer + 1));
+             code.push_back(Instr_JE(outer));
+         });
+     }},
+    {"loops of their own registers and entries", true,
+     [](int32_t n, const TVelkarnLibrary&) {
+         return Function(n, [n](Code& code) {
+             const int32_t head = Here(code);
+             const auto r = static_cast<TVelkarnRegister>(A + Here(code) % 500);
+             code.push_back(Instr_INT(Here(code), r));
+             code.push_back(Instr_COPYR_S(r, {scLocals, Here(code) * 97 % (n / 2)}));
+             code.push_back(Instr_JE(head));
          });
      }},
 };

@@ -6,19 +6,22 @@ namespace velkarn::verifier {
 
 KindRow::Link::~Link() {
     if (node_ && --node_->Holders == 0) {
-        if (node_->IsBranch)
+        if (node_->IsBranch) {
+            node_->Owner->Held -= sizeof(Branch);
             delete static_cast<Branch*>(node_);
-        else
+        } else {
+            node_->Owner->Held -= sizeof(Chunk);
             delete static_cast<Chunk*>(node_);
+        }
     }
 }
 
-KindRow::KindRow(uint64_t& work, std::span<const Kind> kinds) : KindRow(work) {
+KindRow::KindRow(Cost& cost, std::span<const Kind> kinds) : KindRow(cost) {
     for (const Kind kind : kinds) // once for each kind given
         push_back(kind);
 }
 
-KindRow::KindRow(uint64_t& work, const KindTable& counted, std::span<const Kind> kinds) : KindRow(work) {
+KindRow::KindRow(Cost& cost, const KindTable& counted, std::span<const Kind> kinds) : KindRow(cost) {
     counted_ = &counted;
     for (const Kind kind : kinds) // once for each kind given
         push_back(kind);
@@ -64,8 +67,8 @@ KindRow::Marks KindRow::SetNode(Link& node, int level, size_t index, Kind kind) 
 
 void KindRow::push_back(Kind kind) {
     if (size_ == Span(height_)) {
-        *work_ += Width;
-        Link root = Link::Make<Branch>();
+        cost_->Steps += Width;
+        Link root = Link::Make<Branch>(*cost_);
         (*root).Marked = (*root_).Marked;
         AsBranch(*root).Below[0] = std::move(root_);
         root_ = std::move(root);
@@ -89,11 +92,11 @@ void KindRow::resize(size_t count) {
 void KindRow::Own(Link& node, int level) {
     if (node && node.IsOnlyHold())
         return;
-    *work_ += Width;
+    cost_->Steps += Width;
     if (level == 0)
-        node = node ? Link::Make<Chunk>(AsChunk(*node)) : Link::Make<Chunk>();
+        node = node ? Link::Make<Chunk>(*cost_, AsChunk(*node)) : Link::Make<Chunk>(*cost_);
     else
-        node = node ? Link::Make<Branch>(AsBranch(*node)) : Link::Make<Branch>();
+        node = node ? Link::Make<Branch>(*cost_, AsBranch(*node)) : Link::Make<Branch>(*cost_);
 }
 
 void KindRow::Assign(size_t first, const KindRow& other) {
@@ -103,7 +106,7 @@ void KindRow::Assign(size_t first, const KindRow& other) {
 
 // The node covers the entries from the start on.
 void KindRow::AssignNode(Link& mine, const Link& theirs, int level, size_t start, size_t first) {
-    ++*work_;
+    ++cost_->Steps;
     if (start >= first) {
         mine = theirs;
         return;
@@ -130,7 +133,7 @@ bool KindRow::Join(const KindRow& other, const KindTable& kinds) {
 bool KindRow::JoinNode(Link& mine, const Link& theirs, int level, size_t start, const KindTable& kinds) {
     if (mine == theirs)
         return false;
-    ++*work_;
+    ++cost_->Steps;
     if (level == 0) {
         const size_t count = std::min(Width, size_ - start);
         const Chunk& known = AsChunk(*mine);
@@ -209,7 +212,7 @@ std::optional<size_t> KindRow::FindMarked(Mark mark, size_t first, size_t end) c
 // holds the answer, so that on each level only those at the ends of the range can be looked into in vain.
 std::optional<size_t> KindRow::FindUnder(const Link& node, Mark mark, int level, size_t start, size_t first,
                                          size_t end) const {
-    ++*work_;
+    ++cost_->Steps;
     if (level == 0) {
         for (size_t at = std::max(first, start); at < std::min(end, start + Width); ++at) // within a chunk
             if (MarksOf(AsChunk(*node).Kinds[at - start])[mark])

@@ -10,14 +10,20 @@
 
 namespace velkarn::verifier {
 
+// What the proof has cost so far: its steps, and the bytes that its rows, and the points of its walks, hold now.
+struct Cost {
+    uint64_t Steps = 0;
+    int64_t Held = 0;
+};
+
 // The kinds lie in chunks of Width, under a tree whose nodes each hold Width nodes of the level below. A copy of a row
 // shares all of them. A write copies the chunk that it changes and the nodes above it, unless no other row holds
 // them, and a join takes the other row's chunk where that is the answer. So two rows of which one came from the other
 // share all that neither has written since, and copying, writing or joining costs about as much as what differs.
 //
-// A row counts the cost of the proof into the work that it is given: a step for each kind or link that it copies, one
-// for each pair of nodes that it compares and finds apart, and one for each node that a search looks into. Entries
-// beyond the end of a row may still lie in its chunks; nothing reads them.
+// A row counts the cost of the proof into what it is given: a step for each kind or link that it copies, one for each
+// pair of nodes that it compares and finds apart, and one for each node that a search looks into, and the bytes of
+// each node while it is held. Entries beyond the end of a row may still lie in its chunks; nothing reads them.
 //
 // A row of stack entries also counts, in each node, how many of its kinds must go to the host and how many carry the
 // mark kUnshown, so that a search for such an entry among many looks into no node that holds none. It joins the kinds
@@ -26,10 +32,10 @@ class KindRow {
 public:
     enum Mark { ToHost, Unshown };
 
-    explicit KindRow(uint64_t& work) : work_(&work) {}
-    KindRow(uint64_t& work, std::span<const Kind> kinds);
+    explicit KindRow(Cost& cost) : cost_(&cost) {}
+    KindRow(Cost& cost, std::span<const Kind> kinds);
     // A row that counts the marks, as the kinds say.
-    KindRow(uint64_t& work, const KindTable& counted, std::span<const Kind> kinds);
+    KindRow(Cost& cost, const KindTable& counted, std::span<const Kind> kinds);
 
     size_t size() const { return size_; }
     Kind operator[](size_t index) const;
@@ -62,16 +68,19 @@ private:
         uint32_t Holders = 0;
         Marks Marked{};
         const bool IsBranch;
+        Cost* Owner = nullptr; // which its bytes are counted to
     };
     // A counted hold on a node. The count need not be atomic: a check runs on one thread.
     class Link {
     public:
         Link() = default;
         template <class Made, class... From>
-        static Link Make(From&&... from) {
+        static Link Make(Cost& cost, From&&... from) {
             Link link;
             link.node_ = new Made(std::forward<From>(from)...);
             link.node_->Holders = 1;
+            link.node_->Owner = &cost;
+            cost.Held += sizeof(Made);
             return link;
         }
         Link(const Link& other) : node_(other.node_) {
@@ -126,7 +135,7 @@ private:
         return {counted_->GoesToHost(kind & ~kUnshown), (kind & kUnshown) != 0};
     }
 
-    uint64_t* work_;
+    Cost* cost_;
     const KindTable* counted_ = nullptr;
     size_t size_ = 0;
     int height_ = 0; // the level of the root, the least at which the entries fit

@@ -9,9 +9,15 @@ namespace velkarn::verifier {
 namespace {
 
 // The budget. A step takes from 5 to 35 ns, so that 128 for each instruction decide any file in about the time that
-// compiling a source of as much code takes, while the modules that the compiler makes take at most 90 for each.
+// compiling a source of as much code takes, while the modules that the compiler makes take at most about 62 for each.
 uint64_t Budget(size_t instructions) {
     return 128 * uint64_t{instructions} + (uint64_t{1} << 16);
+}
+
+// What the rows and points may hold at once: the modules that the compiler makes hold at most about 68 bytes for each
+// instruction, and a file of the largest size that the loader takes is then checked in less than 256 MiB.
+int64_t HeldBudget(size_t instructions) {
+    return 128 * static_cast<int64_t>(instructions) + (int64_t{1} << 24);
 }
 
 } // namespace
@@ -19,23 +25,43 @@ uint64_t Budget(size_t instructions) {
 CodeVerifier::CodeVerifier(const TVelkarnModule& module)
     : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
       unfinished_(UnfinishedEntriesAtCalls(module)), foreign_(module), budget_(Budget(code_.size())),
-      unknownRegisters_(work_) {
+      heldBudget_(HeldBudget(code_.size())), loopEnds_(code_.size(), -1), settlesAtOnce_(code_.size()),
+      unknownRegisters_(cost_) {
     for (size_t index = 0; index < code_.size(); ++index) { // once over the code
         const TVelkarnInstruction& instruction = code_[index];
         if (index + 1 < code_.size() && FallsThrough(instruction.Code()))
             ++arrivals_[index + 1];
-        if (IsJump(instruction.Code()) && size_t(instruction.Target()) < code_.size())
+        if (IsJump(instruction.Code()) && size_t(instruction.Target()) < code_.size()) {
             arrivals_[instruction.Target()] = std::min(arrivals_[instruction.Target()] + 1, 2);
+            if (size_t(instruction.Target()) <= index)
+                loopEnds_[instruction.Target()] = static_cast<int32_t>(index);
+        }
         for (const TVelkarnOperandInfo operand : instruction.Operands()) // the few of its row of the table
             if (operand.IsAccessedRegister())
                 registerCount_ = std::max<size_t>(registerCount_, instruction.At<TVelkarnRegister>(operand.Offset) + 1);
     }
-    unknownRegisters_ = KindRow(work_, std::vector<Kind>(registerCount_, kAnything));
+    unknownRegisters_ = KindRow(cost_, std::vector<Kind>(registerCount_, kAnything));
+    // Of each head, whether its loop holds no other, and the last instruction of the loops that hold it, as far as
+    // those that begin before it tell: a walk that starts there may lead to it again.
+    const std::vector<int32_t> ownEnds = loopEnds_;
+    int32_t nextHead = INT32_MAX, end = -1;
+    for (int32_t index = 0; size_t(index) < code_.size(); ++index) { // once over the code
+        if (loopEnds_[index] < 0)
+            continue;
+        end = index > end ? loopEnds_[index] : std::max(end, loopEnds_[index]);
+        loopEnds_[index] = end;
+    }
+    for (auto index = static_cast<int32_t>(code_.size()) - 1; index >= 0; --index) { // once over the code
+        if (loopEnds_[index] < 0)
+            continue;
+        settlesAtOnce_[index] = nextHead > ownEnds[index];
+        nextHead = index;
+    }
 }
 
 uint64_t CodeVerifier::Verify() {
     if (code_.empty())
-        return work_;
+        return cost_.Steps;
     initialisation_ = &contexts_.emplace_back();
     initialisation_->IsInitialisation = true;
     // Other modules may store anything of its type into a public variable.
@@ -62,7 +88,7 @@ uint64_t CodeVerifier::Verify() {
             Analyse(context);
     }
     CheckSummaries();
-    return work_;
+    return cost_.Steps;
 }
 
 // The function that begins at the entry, as the calls of this shape see it. The machine takes the shape from each

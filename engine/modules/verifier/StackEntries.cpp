@@ -12,7 +12,7 @@ size_t StackEntries::Depth(const State& state) const {
 }
 
 Kind StackEntries::At(const State& state, size_t index) const {
-    ++work_;
+    ++cost_.Steps;
     const Kind kind = state.Stack[index] & ~kUnshown;
     return index < state.Touched && index < written_.size() ? kinds_.Join(kind, written_[index]) : kind;
 }
@@ -23,7 +23,7 @@ Kind StackEntries::Top(const State& state) const {
 
 // An entry that has been shown before is marked, to be shown again when the next call may see it.
 void StackEntries::Set(State& state, size_t index, Kind kind) {
-    ++work_;
+    ++cost_.Steps;
     state.Stack.Set(index, index < state.Shown ? kind | kUnshown : kind);
 }
 
@@ -32,12 +32,12 @@ void StackEntries::SetTop(State& state, Kind kind) {
 }
 
 void StackEntries::Push(State& state, Kind kind) {
-    ++work_;
+    ++cost_.Steps;
     state.Stack.push_back(kind);
 }
 
 void StackEntries::Pop(State& state, size_t count) {
-    ++work_;
+    ++cost_.Steps;
     state.Stack.resize(state.Stack.size() - count);
     state.Shown = std::min(state.Shown, state.Stack.size());
     state.Touched = std::min(state.Touched, state.Stack.size());
@@ -61,7 +61,7 @@ bool StackEntries::Apply(State& state, const TVelkarnStackEffect& effect, Kind k
 
 // A join of kinds goes to the host only where one of them does.
 bool StackEntries::GoesToHostIn(const State& state, size_t first, size_t end) const {
-    ++work_;
+    ++cost_.Steps;
     if (state.Stack.FindMarked(KindRow::ToHost, first, end))
         return true;
     const auto written = writtenToHost_.lower_bound(first);
@@ -82,7 +82,7 @@ bool StackEntries::Join(State& known, const State& arriving) const {
 }
 
 void StackEntries::GrowGlobal(size_t index, Kind kind) {
-    ++work_;
+    ++cost_.Steps;
     if (index >= globals_.size())
         globals_.resize(index + 1, kNothing);
     const Kind joined = kinds_.Join(globals_[index], kinds_.Widened(kind));

@@ -26,10 +26,10 @@ struct State;
 
 class StackEntries {
 public:
-    StackEntries(const KindTable& kinds, uint64_t& work) : kinds_(kinds), work_(work) {}
+    StackEntries(const KindTable& kinds, Cost& cost) : kinds_(kinds), cost_(cost) {}
 
     // A stack that holds these entries, bottom first.
-    KindRow Row(std::span<const Kind> kinds) const { return KindRow(work_, kinds_, kinds); }
+    KindRow Row(std::span<const Kind> kinds) const { return KindRow(cost_, kinds_, kinds); }
 
     size_t Depth(const State& state) const;
     Kind At(const State& state, size_t index) const;
@@ -69,7 +69,7 @@ private:
     void Show(State& state, size_t end);
 
     const KindTable& kinds_;
-    uint64_t& work_;
+    Cost& cost_;
     std::vector<Kind> globals_;
     std::vector<size_t> grown_;
     std::vector<Kind> written_;      // into each global, by functions

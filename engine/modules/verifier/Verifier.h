@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <queue>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,8 +49,10 @@ struct Context {
 };
 
 // The points of one context's walk where paths meet, with the kinds that reach each. Those whose kinds grew wait to be
-// walked from: first those not walked from yet, then the others from the lowest on, so that the kinds of an outer
-// loop have settled before the loops in it are walked again.
+// walked from: first those not walked from yet and the heads of loops that hold few others, then the others from the
+// lowest on, so that the kinds of an outer loop have settled before the loops in it are walked again. So a small loop
+// settles before the walk goes on past it, and a deep nest of loops still costs about as much as its length. A point
+// is kept only while a way may still lead to it from a walk that waits: see CodeVerifier::Analyse.
 struct Meeting {
     explicit Meeting(State&& kinds) : Kinds(std::move(kinds)) {}
     State Kinds;
@@ -57,9 +60,13 @@ struct Meeting {
     bool IsWaiting = false;
 };
 struct Meetings {
+    // What the check counts as held for each point, with what the map and the queues keep for it.
+    static constexpr int64_t PointBytes = sizeof(std::pair<const int32_t, Meeting>) + 64;
     std::unordered_map<int32_t, Meeting> Points;
-    using Turn = std::pair<bool, int32_t>; // whether walked from before, and the point
+    using Turn = std::pair<bool, int32_t>; // whether it waits behind the others, and the point
     std::priority_queue<Turn, std::vector<Turn>, std::greater<>> Waiting;
+    std::set<int32_t> WaitingAt; // the same points, in order
+    std::set<int32_t> Heads;     // of loops, that are kept
 };
 
 // Where an operand's value lies.
@@ -101,6 +108,7 @@ private:
     void Spend(uint64_t steps);
     bool IsMeeting(int64_t index) const;
     void Arrive(int32_t index, State state);
+    void Forget(int32_t index);
     void Walk(int32_t index, State state);
     int64_t Follow(int32_t target, State& state);
     void JumpTo(int32_t target, State& state);
@@ -141,12 +149,17 @@ private:
 
     // The steps of the proof so far: each instruction walked, point of a walk reached, function queued and parameter
     // that a context keeps, each entry and global that StackEntries reads, writes or shows, each kind or link that a
-    // row copies and each pair of its nodes that it compares or node that it looks into.
-    uint64_t work_ = 0;
+    // row copies and each pair of its nodes that it compares or node that it looks into. And the bytes that the rows
+    // and the points of the walks in progress hold. It outlives every row.
+    Cost cost_;
     uint64_t budget_;
+    int64_t heldBudget_;
+    std::vector<int32_t>
+        loopEnds_; // of each instruction that a jump leads back to, the end of the loops around it; else -1
+    std::vector<bool> settlesAtOnce_; // whether that loop holds few others
 
     KindTable kinds_;
-    StackEntries entries_{kinds_, work_}; // every read and write of the stack, and the record of the globals
+    StackEntries entries_{kinds_, cost_}; // every read and write of the stack, and the record of the globals
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
     std::unordered_map<uint64_t, Context*> functions_; // by entry, count of parameters and whether with a result

@@ -18,22 +18,52 @@ void CodeVerifier::Analyse(Context& context) {
         Arrive(context.Entry, std::move(entry));
     else
         Walk(context.Entry, std::move(entry));
+    // A point is forgotten once what it knows has been walked from and no way can bring it more but from a walk of
+    // what lies before it, one that a change there brings about: a point that no jump leads back to at once, and the
+    // head of a loop once nothing waits in the loop. A way that leads there all the same makes the point anew, which
+    // costs another walk but holds as well, as each walk proves what it sees; and no loop goes round without its head.
     while (!meetings_.Waiting.empty()) { // each turn paid for, and a point waits again only when its kinds grew
         const int32_t index = meetings_.Waiting.top().second;
         meetings_.Waiting.pop();
+        meetings_.WaitingAt.erase(index);
         Meeting& point = meetings_.Points.at(index);
         point.IsWaiting = false;
         point.IsWalked = true;
         Spend(1);
-        Walk(index, point.Kinds);
+        if (loopEnds_[index] < 0) {
+            State kinds = std::move(point.Kinds);
+            Forget(index);
+            Walk(index, std::move(kinds));
+        } else {
+            meetings_.Heads.insert(index);
+            Walk(index, point.Kinds);
+        }
+        // The heads kept at or before the point, from the last back, while their loops have settled: each is forgotten
+        // once, and the first that is not ends the search.
+        for (auto head = meetings_.Heads.upper_bound(index); head != meetings_.Heads.begin();) {
+            const int32_t at = *--head;
+            const auto waiting = meetings_.WaitingAt.lower_bound(at);
+            if (meetings_.Points.at(at).IsWaiting ||
+                (waiting != meetings_.WaitingAt.end() && *waiting <= loopEnds_[at]))
+                break;
+            head = meetings_.Heads.erase(head);
+            Forget(at);
+        }
     }
+    cost_.Held -= Meetings::PointBytes * static_cast<int64_t>(meetings_.Points.size());
+    meetings_ = {};
     context.IsBeingWalked = false;
     Wake(context, result);
 }
 
 void CodeVerifier::Spend(uint64_t steps) {
-    work_ += steps;
-    Require(work_ <= budget_, TooCostly);
+    cost_.Steps += steps;
+    Require(cost_.Steps <= budget_ && cost_.Held <= heldBudget_, TooCostly);
+}
+
+void CodeVerifier::Forget(int32_t index) {
+    meetings_.Points.erase(index);
+    cost_.Held -= Meetings::PointBytes;
 }
 
 // Where control can come from more than one place, the kinds of each way are joined.
@@ -46,6 +76,8 @@ void CodeVerifier::Arrive(int32_t index, State state) {
     Spend(1);
     const auto [place, isNew] = meetings_.Points.try_emplace(index, std::move(state));
     Meeting& point = place->second;
+    if (isNew)
+        cost_.Held += Meetings::PointBytes;
     if (!isNew) {
         State& known = point.Kinds;
         at_ = index;
@@ -55,8 +87,10 @@ void CodeVerifier::Arrive(int32_t index, State state) {
         if (!changed)
             return;
     }
-    if (!std::exchange(point.IsWaiting, true))
-        meetings_.Waiting.emplace(point.IsWalked, index);
+    if (!std::exchange(point.IsWaiting, true)) {
+        meetings_.Waiting.emplace(point.IsWalked && !settlesAtOnce_[index], index);
+        meetings_.WaitingAt.insert(index);
+    }
 }
 
 void CodeVerifier::Walk(int32_t index, State state) {
