@@ -206,8 +206,8 @@ TEST_F(ProgramTest, RefusesACompiledFileThatWouldCrashTheMachine) {
     }
 }
 
-// A file of 15 KB whose initialisation code pushes 100,000 globals and then makes 100,000 calls, each of which may use all
-// of them. It is checked and run, and only then found to lack the functions that the program calls.
+// A file of 15 KB whose initialisation code pushes 100,000 globals and then makes 100,000 calls, each of which may use
+// all of them. It is checked and run, and only then found to lack the functions that the program calls.
 TEST_F(ProgramTest, StartsACompiledFileWhoseCallsMayEachUseManyGlobals) {
     using namespace velkarn;
     HostEngine engine;

@@ -12,7 +12,7 @@ namespace velkarn::verifier {
 // table marks as giving up its value holds no more than what giving it up leaves, unless the instruction also writes
 // that register, which it does last. Only a jump hands the kinds on before that, so no jump may give up a register.
 static_assert([] {
-    for (const TVelkarnInstructionInfo& info : layout::Infos)
+    for (const TVelkarnInstructionInfo& info : layout::Infos) // the table, while the check is compiled
         for (const TVelkarnOperandInfo operand : info.Operands)
             if (operand.Kind == okTake && IsJump(TVelkarnInstructionCode(&info - layout::Infos)))
                 return false;
