@@ -9,6 +9,8 @@ from collections import namedtuple
 from pathlib import Path
 from statistics import geometric_mean, median
 
+import proof_costs
+
 BENCH = Path(__file__).resolve().parent
 BUILD = Path(sys.argv[1]).resolve()
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -200,6 +202,7 @@ def main():
         measure_sprites()
         measure_compiler()
         measure_preparation()
+        proof_costs.measure(BUILD, run, generated_module, table, row, ROUNDS)
         measure_memory()
 
 

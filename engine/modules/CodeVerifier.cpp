@@ -5,7 +5,11 @@
 namespace velkarn {
 
 void VerifyCode(const TVelkarnModule& module) {
-    verifier::CodeVerifier(module).Verify();
+    ProofSteps(module);
+}
+
+uint64_t ProofSteps(const TVelkarnModule& module) {
+    return verifier::CodeVerifier(module).Verify();
 }
 
 const char* NameOf(TVelkarnProofRule rule) {

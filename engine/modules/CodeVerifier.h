@@ -15,6 +15,10 @@ namespace velkarn {
 // running host, and the modules that it requires are loaded.
 void VerifyCode(const TVelkarnModule& module);
 
+// The same, and the answer is how many steps the proof took. It may take 128 for each instruction and 65,536 more, and
+// code whose proof would take more is refused as too costly. Each step is work of a size that no file can change.
+uint64_t ProofSteps(const TVelkarnModule& module);
+
 // The rule that a refused module breaks.
 enum class TVelkarnProofRule : uint8_t {
     WrongKind,    // a register or an entry holds a value of another kind than the instruction needs

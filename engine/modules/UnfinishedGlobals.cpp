@@ -9,7 +9,7 @@ namespace velkarn {
 std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModule& module) {
     const auto code = module.Instructions.Records();
     std::vector<int32_t> way;
-    for (int32_t index = 0; size_t(index) < code.size(); ++index) {
+    for (int32_t index = 0; size_t(index) < code.size(); ++index) { // once over the code, as jumps go only forward
         const TVelkarnInstructionCode instruction = code[index].Code();
         if (instruction == tiJMP && code[index].Target() > index && size_t(code[index].Target()) < code.size())
             index = code[index].Target() - 1;
@@ -21,7 +21,7 @@ std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModu
 
     std::unordered_map<int32_t, int32_t> unfinishedAt;
     int64_t unfinished = 0;
-    for (auto index = way.rbegin(); index != way.rend(); ++index) {
+    for (auto index = way.rbegin(); index != way.rend(); ++index) { // once back over that way
         const TVelkarnStackEffect effect = StackEffectOf(code[*index]);
         if (effect.IsCount())
             unfinished = effect.Pops + std::max<int64_t>(unfinished - effect.Pushes, 0);

@@ -264,6 +264,23 @@ TEST_F(ProgramTest, RefusesACompiledFileThatWouldCrashTheMachine) {
     }
 }
 
+// A file of 15 KB whose initialisation code pushes 100,000 globals and then makes 100,000 calls, each of which may use
+// all of them. It is checked and run, and only then found to lack the functions that the program calls.
+TEST_F(ProgramTest, StartsACompiledFileWhoseCallsMayEachUseManyGlobals) {
+    using namespace velkarn;
+    HostEngine engine;
+    TVelkarnModule& module = engine.LoadModuleFromStream("loadlibrary \"core.std\"\n", "main");
+    constexpr int32_t Globals = 100'000;
+    TVelkarnInstructionArray code(Globals, Instr_INT_S(7));
+    code.insert(code.end(), Globals, Instr_CALL(2 * Globals + 1, 1, 0, 0));
+    code.push_back(Instr_JMP(-2));
+    code.push_back(Instr_RET());
+    module.Instructions.Clear();
+    module.Instructions.AddInstructions(code);
+    Write("main.vss.vsb", ModuleFile(module));
+    ExpectFailure(Run("./skyvale main.vss"), "EVelkarnException", "Could not find function 'INITIALIZE'");
+}
+
 // Two files that the loader accepts, though the compiler makes neither: each runs as its instructions say.
 TEST_F(ProgramTest, RunsACompiledFileAsItsInstructionsSay) {
     HostEngine engine;

@@ -17,7 +17,7 @@ void CodeVerifier::HostCall(const TVelkarnInstruction& instruction, const TVelka
     const size_t first = FirstTaken(state, effect);
     Require(!hasResult || !kinds_.GoesToHost(entries_.At(state, first)), HostControl);
     size_t at = first + size_t{hasResult};
-    for (const TVelkarnHostParameterType& parameter : callable.Parameters) {
+    for (const TVelkarnHostParameterType& parameter : callable.Parameters) { // as the host declares, each read paid for
         Require(parameter.HostControl || !kinds_.GoesToHost(entries_.At(state, at)), HostControl);
         if (parameter.IsList()) {
             CheckList(parameter, entries_.At(state, at), entries_.At(state, at + 1));

@@ -12,7 +12,7 @@ namespace velkarn::verifier {
 // table marks as giving up its value holds no more than what giving it up leaves, unless the instruction also writes
 // that register, which it does last. Only a jump hands the kinds on before that, so no jump may give up a register.
 static_assert([] {
-    for (const TVelkarnInstructionInfo& info : layout::Infos)
+    for (const TVelkarnInstructionInfo& info : layout::Infos) // the table, while the check is compiled
         for (const TVelkarnOperandInfo operand : info.Operands)
             if (operand.Kind == okTake && IsJump(TVelkarnInstructionCode(&info - layout::Infos)))
                 return false;
@@ -24,7 +24,7 @@ int64_t CodeVerifier::Execute(int32_t at, State& state) {
     const int64_t next = ApplyRule(at, state);
     const TVelkarnInstruction& instruction = code_[at];
     const auto number = [&](TVelkarnOperandInfo operand) { return instruction.At<TVelkarnRegister>(operand.Offset); };
-    for (const TVelkarnOperandInfo taken : instruction.Operands()) {
+    for (const TVelkarnOperandInfo taken : instruction.Operands()) { // the few of its row of the table
         const auto isWritten = [&](TVelkarnOperandInfo operand) {
             return operand.Overwrites() && number(operand) == number(taken);
         };
@@ -226,7 +226,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         const size_t first = firstTaken();
         Context& callee = ContextFor(instruction.Target(), parameterCount, resultCount == 1);
         AddCaller(callee);
-        for (size_t index = 0; index < size_t(parameterCount); ++index)
+        for (size_t index = 0; index < size_t(parameterCount); ++index) // entries that it takes, each read paid for
             JoinParameter(callee, index, entries_.At(state, first + index));
         if (context_->IsInitialisation)
             LendGlobals(at, state, parameterCount);
@@ -242,7 +242,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
         // It has the counts of parameters and results that the call names.
         const TVelkarnFunction& function = *found;
         const size_t first = firstTaken();
-        for (size_t index = 0; index < function.Prototype.size(); ++index)
+        for (size_t index = 0; index < function.Prototype.size(); ++index) // entries that it takes, read as above
             Require(kinds_.Serves(entries_.At(state, first + index), kinds_.Of(function.Prototype[index])), WrongKind);
         const bool hasResult = !function.ReturnTypes.empty();
         FinishCall(state, effect, hasResult ? kinds_.Of(function.ReturnTypes[0]) : kNothing,
@@ -278,9 +278,8 @@ void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCoun
     const auto depth = static_cast<int64_t>(entries_.Depth(state));
     const auto finished = static_cast<size_t>(std::max<int64_t>(depth - unfinished, 0));
     // A function could write over what is lent to it.
-    for (size_t index = 0; index < finished; ++index)
-        Require(!kinds_.GoesToHost(entries_.At(state, index)), HostControl);
-    ShowGlobals(state, entries_.Lend(state, finished), finished);
+    Require(!entries_.GoesToHostIn(state, 0, finished), HostControl);
+    entries_.Lend(state, finished);
 }
 
 // The entries that the instruction takes, counted by its stack effect, must lie above the frame, or in the

@@ -16,6 +16,10 @@ namespace velkarn::verifier {
 using Kind = uint32_t;
 enum : Kind { kNothing, kAnything, kInt, kFloat, kString, kToHost, kFirstMade };
 
+// In a row of stack entries a kind may carry this mark, of an entry written since the globals were shown what it holds.
+// No other part sees it.
+constexpr Kind kUnshown = Kind{1} << 31;
+
 // An argument block on the stack: its elements are typed, packed by one instruction code, or untyped values.
 struct BlockShape {
     bool Typed;

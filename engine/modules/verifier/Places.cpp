@@ -43,7 +43,7 @@ Place CodeVerifier::StaticPlace(TVelkarnStaticOperand operand) {
 Kind CodeVerifier::Read(const Place& place, const State& state) const {
     switch (place.Where) {
     case Place::Entry: return entries_.At(state, place.Index);
-    case Place::Global: return Global(place.Index);
+    case Place::Global: return entries_.Global(place.Index);
     case Place::Foreign: return place.Fixed;
     }
     return kAnything;
@@ -60,7 +60,6 @@ void CodeVerifier::Write(const Place& place, Kind kind, State& state) {
     case Place::Global:
         if (entries_.WriteGlobal(place.Index, kind))
             Enqueue(*initialisation_);
-        GrowGlobal(place.Index, kind);
         return;
     case Place::Foreign:
         Require(!place.IsReadOnly, ReadOnly);

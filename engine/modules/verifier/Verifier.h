@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <queue>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,21 +27,21 @@ namespace velkarn::verifier {
 // points of one walk share what they have in common.
 struct State {
     KindRow Registers;
-    KindRow Stack;      // read and written through StackEntries alone
+    KindRow Stack;      // read and written through StackEntries alone, as are the counts below
     size_t Touched = 0; // the initialisation code's entries below this may also hold what functions wrote as globals
+    size_t Shown = 0;   // and the globals hold all that those below this may hold here
 };
 
 // The initialisation code, or a function by its entry.
 struct Context {
+    uint32_t Number = 0; // in the order in which they were made
     int32_t Entry = 0;
     bool IsInitialisation = false;
     int32_t ParameterCount = 0;
     bool HasResult = false;
     std::vector<Kind> Parameters;
     Kind Result = kNothing;
-    std::vector<Context*> Callers;
-    std::unordered_set<const Context*> CallerSet;
-    std::unordered_set<int64_t> GlobalsRead;
+    std::vector<Context*> Callers; // each once
     bool IsQueued = false;
     bool IsBeingWalked = false; // by this walk or by one that waits for it
 
@@ -48,8 +49,10 @@ struct Context {
 };
 
 // The points of one context's walk where paths meet, with the kinds that reach each. Those whose kinds grew wait to be
-// walked from: first those not walked from yet, then the others from the lowest on, so that the kinds of an outer
-// loop have settled before the loops in it are walked again.
+// walked from: first those not walked from yet and the heads of loops that hold few others, then the others from the
+// lowest on, so that the kinds of an outer loop have settled before the loops in it are walked again. So a small loop
+// settles before the walk goes on past it, and a deep nest of loops still costs about as much as its length. A point
+// is kept only while a way may still lead to it from a walk that waits: see CodeVerifier::Analyse.
 struct Meeting {
     explicit Meeting(State&& kinds) : Kinds(std::move(kinds)) {}
     State Kinds;
@@ -57,9 +60,13 @@ struct Meeting {
     bool IsWaiting = false;
 };
 struct Meetings {
+    // What the check counts as held for each point, with what the map and the queues keep for it.
+    static constexpr int64_t PointBytes = sizeof(std::pair<const int32_t, Meeting>) + 64;
     std::unordered_map<int32_t, Meeting> Points;
-    using Turn = std::pair<bool, int32_t>; // whether walked from before, and the point
+    using Turn = std::pair<bool, int32_t>; // whether it waits behind the others, and the point
     std::priority_queue<Turn, std::vector<Turn>, std::greater<>> Waiting;
+    std::set<int32_t> WaitingAt; // the same points, in order
+    std::set<int32_t> Heads;     // of loops, that are kept
 };
 
 // Where an operand's value lies.
@@ -73,7 +80,8 @@ struct Place {
 class CodeVerifier {
 public:
     explicit CodeVerifier(const TVelkarnModule& module);
-    void Verify();
+    // The answer is the steps that the proof took.
+    uint64_t Verify();
 
 private:
     using enum TVelkarnProofRule;
@@ -91,23 +99,20 @@ private:
     void AddCaller(Context& callee);
     void WalkNow(Context& callee);
     void JoinParameter(Context& context, size_t index, Kind kind);
-    bool JoinGlobal(std::vector<Kind>& globals, size_t index, Kind kind);
-    void GrowGlobal(size_t index, Kind kind);
-    void ShowGlobals(const State& state, size_t from, size_t end);
     void ReadGlobal(int64_t index);
     void Wake(Context& context, Kind result);
     void CheckSummaries();
-    Kind Global(size_t index) const;
 
     // The walk through one context, to the end of every path: Walk.cpp.
     void Analyse(Context& context);
     void Spend(uint64_t steps);
     bool IsMeeting(int64_t index) const;
     void Arrive(int32_t index, State state);
+    void Forget(int32_t index);
     void Walk(int32_t index, State state);
-    int64_t Follow(int32_t target, const State& state);
-    void JumpTo(int32_t target, const State& state);
-    void LeaveCode(const State& state);
+    int64_t Follow(int32_t target, State& state);
+    void JumpTo(int32_t target, State& state);
+    void LeaveCode(State& state);
     static constexpr int64_t Stop = -1;
 
     // The rule of each instruction: InstructionRules.cpp.
@@ -142,22 +147,30 @@ private:
     size_t registerCount_ = FirstExpressionRegister;
     const TVelkarnForeignSymbols foreign_;
 
+    // The steps of the proof so far: each instruction walked, point of a walk reached, function queued and parameter
+    // that a context keeps, each entry and global that StackEntries reads, writes or shows, each kind or link that a
+    // row copies and each pair of its nodes that it compares or node that it looks into. And the bytes that the rows
+    // and the points of the walks in progress hold. It outlives every row.
+    Cost cost_;
+    uint64_t budget_;
+    int64_t heldBudget_;
+    std::vector<int32_t>
+        loopEnds_; // of each instruction that a jump leads back to, the end of the loops around it; else -1
+    std::vector<bool> settlesAtOnce_; // whether that loop holds few others
+
     KindTable kinds_;
-    StackEntries entries_{kinds_}; // every read and write of the stack, and the record of the globals
+    StackEntries entries_{kinds_, cost_}; // every read and write of the stack, and the record of the globals
     std::deque<Context> contexts_;
     Context* initialisation_ = nullptr;
     std::unordered_map<uint64_t, Context*> functions_; // by entry, count of parameters and whether with a result
     std::deque<Context*> queue_;                       // of those that wait to be walked, and of some walked since
     int nesting_ = 0;                                  // of walks that wait for a call's function
 
-    // The steps of the proof so far: each instruction walked, point of a walk reached, global shown, function queued
-    // and parameter taken in, each kind or link that a row copies and each pair of its nodes that it compares.
-    uint64_t work_ = 0;
-    uint64_t budget_;
-    KindRow unknownRegisters_; // every register not known
-    std::vector<Kind> globals_;
-    std::vector<size_t> grownGlobals_;                           // since the last context was walked
-    std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global
+    KindRow unknownRegisters_;                                   // every register not known
+    std::unordered_map<int64_t, std::vector<Context*>> readers_; // of each global, each once
+    // Which contexts call which, and which globals each reads, by their numbers: one set for all, which takes less
+    // than one for each of many contexts.
+    std::unordered_set<uint64_t> calls_, reads_;
     std::optional<int64_t> exitDepth_;
     int64_t highestGlobal_ = -1;
 
