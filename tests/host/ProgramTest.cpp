@@ -382,7 +382,7 @@ TEST_F(ProgramTest, CountsTheTexturesOfAPictureUnderEachColourKey) {
                              "keep(0);"});
     Start();
     // Were only their images counted, the sprites would take 1.5 GB before the bound was reached.
-    game_->KillAbove(size_t{platform::ResidentSizeIsBounded ? 1 : 2} << 30);
+    game_->KillAbove(size_t{platform::ResidentSizeIsBounded ? 5 : 8} << 28);
     ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
 }
 
