@@ -1,7 +1,7 @@
 #include "framework/Music.h"
 
-#include "framework/files/AudioFiles.h"
 #include "framework/Logger.h"
+#include "framework/files/AudioFiles.h"
 
 #include <cmath>
 #include <utility>

@@ -30,12 +30,6 @@ Picture PictureOf(const SDL_Surface& rgba, bool mipmaps) {
     return {rgba.w, rgba.h, mipmaps, {static_cast<const char*>(rgba.pixels), size}};
 }
 
-// The picture, which the texture keeps, and the driver's copy of it, which takes a third more with mipmaps.
-std::size_t KeptBytes(const Picture& picture) {
-    const std::size_t size = picture.Pixels.size();
-    return size + (picture.Mipmaps ? size / 3 * 4 : size);
-}
-
 // Every texture in existence.
 std::map<Picture, std::weak_ptr<TextureImage>> liveTextures;
 
@@ -74,7 +68,8 @@ void Upload(const Picture& picture) {
 class TextureImage {
 public:
     TextureImage(Surface rgba, bool mipmaps) : rgba_(std::move(rgba)), picture_(PictureOf(*rgba_, mipmaps)) {
-        kept_.Set(KeptBytes(picture_));
+        // The driver's copy is left to the driver, as a graphics card keeps it in its own memory.
+        kept_.Set(picture_.Pixels.size());
     }
     ~TextureImage() {
         Unload();

@@ -11,7 +11,7 @@ class TextureImage;
 using Texture = std::shared_ptr<TextureImage>;
 
 // The surface's picture as it is now; null for a null surface, and when SDL makes no copy of it. A new texture counts
-// its picture and the driver's copy against the bound of the memory, and throws std::bad_alloc past it.
+// the picture that it keeps against the bound of the memory, and throws std::bad_alloc past it.
 Texture SurfaceToTexture(SDL_Surface* surface, bool mipmaps);
 
 // The same without mipmaps. For a null surface it answers false and leaves `texture` alone.

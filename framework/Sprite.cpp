@@ -1,11 +1,11 @@
 #include "framework/Sprite.h"
 
 #include "framework/Assets.h"
-#include "framework/files/ImageFiles.h"
 #include "framework/Input.h"
 #include "framework/Logger.h"
 #include "framework/Quads.h"
 #include "framework/Window.h"
+#include "framework/files/ImageFiles.h"
 
 #include <cmath>
 #include <limits>
@@ -62,6 +62,9 @@ void TsvSprite::SetColorKey(std::uint32_t pixel) {
 }
 
 void TsvSprite::CreateTexture() {
+    // The quads drawn so far may hold the texture that this one replaces, which can then go first.
+    if (TsvWindow* window = ActiveWindow())
+        window->Quads.Flush();
     LoadTextureFromSurface(image_.get(), texture_);
 }
 

@@ -199,7 +199,7 @@ void TsvTrueTypeFont::TextOut(TsvVector position, std::string_view text, TsvHori
         const Surface picture = Render(line, Quality, pictureBytes);
         if (!picture)
             continue;
-        if (const Texture texture = LineTexture(*picture))
+        if (const Texture texture = SurfaceToTexture(picture.get(), false)) // counts its picture while it is drawn
             DrawQuad(LeftEdge(horizontal, position.X, window->GetWidth() - picture->w), top + i * step, picture->w,
                      height, position.Z, {texture});
     }
@@ -292,22 +292,6 @@ Surface TsvTrueTypeFont::Draw(const std::u16string& line, TsvQuality quality, pl
     if (!surface)
         LogError(std::string("A line of text could not be drawn: ") + TTF_GetError());
     return surface;
-}
-
-// The texture of a line's picture, which counts what it keeps for as long as it is drawn.
-Texture TsvTrueTypeFont::LineTexture(SDL_Surface& picture) const {
-    struct Counted {
-        platform::MemoryClaim Kept;
-        Texture Image;
-    };
-    const auto counted = std::make_shared<Counted>();
-    counted->Kept.Set(TextureBytes({picture.w, picture.h}));
-    try {
-        counted->Image = SurfaceToTexture(&picture, false);
-    } catch (const std::runtime_error& error) {
-        LogError(std::string("A line of text could not be drawn: ") + error.what());
-    }
-    return counted->Image ? Texture(counted, counted->Image.get()) : nullptr;
 }
 
 // SDL_ttf keeps the picture of each glyph that it draws, as large as the glyph is. Damaged outlines or hinting can

@@ -67,7 +67,6 @@ private:
     TsvPoint Measure(const std::u16string& line) const;
     Surface Render(const std::u16string& line, TsvQuality quality, platform::MemoryClaim& pictureBytes);
     Surface Draw(const std::u16string& line, TsvQuality quality, platform::MemoryClaim& pictureBytes);
-    Texture LineTexture(SDL_Surface& picture) const;
     bool GlyphsAreSmall(const std::u16string& line) const;
     bool StaysInside(const std::u16string& line, bool kerned) const;
 

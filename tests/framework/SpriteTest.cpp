@@ -240,7 +240,7 @@ TEST_F(OldDriverTest, ShowsAnImageOfAnySize) {
     ExpectQuarters(Drawing(sprite_), {0, 0, 23, 30}, {Red, Red, Blue, Blue});
 }
 
-// A texture keeps its picture, and the driver has a copy of it, four bytes a pixel each.
+// A texture keeps its picture, four bytes a pixel.
 TEST_F(SpriteTest, CountsItsImageAndEachTextureOnce) {
     using platform::Memory;
     const std::size_t before = Memory::Used(), picture = 4 * 64 * 32;
@@ -251,20 +251,20 @@ TEST_F(SpriteTest, CountsItsImageAndEachTextureOnce) {
         EXPECT_GE(image, 3u * 64 * 32);
         EXPECT_LE(image, 3u * 64 * 32 + 1024);
         Drawing(first);
-        EXPECT_EQ(Memory::Used(), before + image + 2 * picture);
+        EXPECT_EQ(Memory::Used(), before + image + picture);
         ASSERT_TRUE(second.LoadFromFile(Asset("wide.ppm")));
         Drawing(second);
-        EXPECT_EQ(Memory::Used(), before + 2 * image + 2 * picture) << "equal pictures share one texture";
+        EXPECT_EQ(Memory::Used(), before + 2 * image + picture) << "equal pictures share one texture";
 
         // Under another colour key the same image is another picture, and the old texture goes with its sprite.
         second.SetTransparencyColor({255, 0, 0});
         Drawing(second);
-        EXPECT_EQ(Memory::Used(), before + 2 * image + 4 * picture);
+        EXPECT_EQ(Memory::Used(), before + 2 * image + 2 * picture);
         second.SetTransparencyColor({0, 0, 255});
         first.SetTransparencyColor({255, 0, 0});
         Drawing(second);
         Drawing(first);
-        EXPECT_EQ(Memory::Used(), before + 2 * image + 4 * picture);
+        EXPECT_EQ(Memory::Used(), before + 2 * image + 2 * picture);
     }
     EXPECT_EQ(Memory::Used(), before);
 }

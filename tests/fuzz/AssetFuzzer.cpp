@@ -192,11 +192,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
     using namespace skyvale;
     const std::string_view bytes(data, size);
-    switch (Fed) {
-    case Kind::Image: DrawImage(TheStage(), bytes); break;
-    case Kind::Font: DrawText(TheStage(), bytes); break;
-    case Kind::Sound: PlaySound(TheStage(), bytes); break;
-    case Kind::Music: PlayMusic(TheStage(), bytes); break;
+    try {
+        switch (Fed) {
+        case Kind::Image: DrawImage(TheStage(), bytes); break;
+        case Kind::Font: DrawText(TheStage(), bytes); break;
+        case Kind::Sound: PlaySound(TheStage(), bytes); break;
+        case Kind::Music: PlayMusic(TheStage(), bytes); break;
+        }
+    } catch (const std::bad_alloc&) {
+        // What the bound of the memory refuses ends a game with a report, as it should.
     }
     return 0;
 }

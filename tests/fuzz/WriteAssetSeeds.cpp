@@ -2,9 +2,9 @@
 // fuzzers start. FONT is a TrueType font of the system's. Each file must load as what it is, through the loaders
 // that games use, or the fuzzers would start from files that reach no decoder.
 #include "framework/AppContainer.h"
+#include "framework/TrueTypeFont.h"
 #include "framework/files/AudioFiles.h"
 #include "framework/files/ImageFiles.h"
-#include "framework/TrueTypeFont.h"
 #include "platform/Files.h"
 #include "tests/fuzz/AssetSeeds.h"
 #include "tests/support/ScratchDirectory.h"

@@ -477,7 +477,7 @@ TEST_F(ProgramTest, CountsTheTexturesOfAPictureUnderEachColourKey) {
                              "keep(0);"});
     Start();
     // Were only their images counted, the sprites would take 1.5 GB before the bound was reached.
-    game_->KillAbove(size_t{platform::ResidentSizeIsBounded ? 1 : 2} << 30);
+    game_->KillAbove(size_t{platform::ResidentSizeIsBounded ? 5 : 8} << 28);
     ExpectFailure(Finish(), "EVelkarnRuntimeExecutionException", "EOutOfMemory ('std::bad_alloc')");
 }
 
@@ -522,7 +522,6 @@ TEST_F(ProgramTest, RefusesAFileTooLargeForItsKindOrNoFileAtAll) {
     pipe("skyvale.cfg");
     EXPECT_EQ(Run(), Outcome{"source\n"});
 }
-
 
 // What a font keeps and draws counts against the bound: here neither goes far past it, and the game goes on.
 TEST_F(ProgramTest, KeepsTextWithinTheBoundOfMemory) {
