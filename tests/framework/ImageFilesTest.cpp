@@ -1,14 +1,17 @@
 #include "framework/files/ImageFiles.h"
 #include "tests/framework/Fixtures.h"
+#include "tests/framework/PictureFiles.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 
 #include <SDL_image.h>
+#include <map>
 
 namespace skyvale {
 namespace {
 
 using namespace std::string_literals;
+using testing::StartsWith;
 
 std::string ImageFile(const std::string& name) {
     return ReadTestFile(ImagePath(name)).value_or("");
@@ -47,10 +50,11 @@ std::string GIF(int width, int height, std::string_view codes) {
 }
 
 TEST(ImageFilesTest, DecodesEachFormatAsTheImageLibraryDid) {
-    std::vector<std::string> names = {"alpha.png", "palette.png", "grey.png",       "greyalpha.png",   "interlaced.png",
-                                      "deep.png",  "lzw.tif",     "interlaced.gif", "transparent.gif", "packed.xcf"};
+    std::vector<std::string> names = {"alpha.png",       "palette.png",     "grey.png", "greyalpha.png",
+                                      "interlaced.png",  "deep.png",        "lzw.tif",  "interlaced.gif",
+                                      "transparent.gif", "progressive.jpg", "grey.jpg"};
     for (const std::string format :
-         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "xcf", "lbm", "ico", "cur", "xv"})
+         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "ico", "cur"})
         names.push_back("quarters." + format);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -58,6 +62,27 @@ TEST(ImageFilesTest, DecodesEachFormatAsTheImageLibraryDid) {
         const Surface theirs(IMG_Load(ImagePath(name).c_str()));
         ASSERT_TRUE(ours && theirs);
         EXPECT_EQ(ours->w, theirs->w);
+        EXPECT_TRUE(TexturePixels(*ours) == TexturePixels(*theirs));
+    }
+}
+
+// Each variant of each simple format, as the image library reads it. Where the library is wrong, the same picture in
+// a variant that it reads right is the reference: it shifts the pixels of PCX files in planes, and reads a comment
+// that follows a number as part of the number.
+TEST(ImageFilesTest, DecodesTheVariantsOfTheSimpleFormatsAsTheImageLibraryDoes) {
+    ScratchDirectory scratch;
+    const std::map<std::string, std::string> same = {
+        {"1.pcx", "1.bmp"}, {"planes.pcx", "4.bmp"}, {"24.pcx", "24.bmp"}, {"comment.pgm", "5.pgm"}};
+    for (const auto& [name, bytes] : pictures::All())
+        ASSERT_TRUE(platform::WriteFile(name, bytes));
+    for (const auto& [name, bytes] : pictures::All()) {
+        SCOPED_TRACE(name);
+        const Surface ours = LoadSurface(name.c_str());
+        const Surface theirs(IMG_Load(same.contains(name) ? same.at(name).c_str() : name.c_str()));
+        ASSERT_TRUE(theirs) << IMG_GetError();
+        ASSERT_TRUE(ours) << SDL_GetError();
+        EXPECT_EQ(ours->w, theirs->w);
+        EXPECT_EQ(ours->h, theirs->h);
         EXPECT_TRUE(TexturePixels(*ours) == TexturePixels(*theirs));
     }
 }
@@ -89,7 +114,69 @@ TEST(ImageFilesTest, RefusesDamagedFilesWithoutCrashingOrWaitingForMore) {
     }
     ChildProcess loader(command);
     for (const auto& test : cases)
-        EXPECT_EQ(loader.ReadLine().value_or("the end of the output"), "refused") << test.Name;
+        EXPECT_THAT(loader.ReadLine().value_or("the end of the output"), StartsWith("refused")) << test.Name;
+    EXPECT_EQ(loader.Wait(), 0);
+}
+
+std::string Chunk(std::string_view id, const std::string& data) {
+    return std::string(id) + HighFirst(data.size(), 4) + data + (data.size() % 2 ? "\0" : "");
+}
+
+// Files written to make a decoder read them otherwise than the size was judged: each is refused before anything is
+// allocated for it, or drawn within what it holds.
+TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
+    ScratchDirectory scratch;
+    const std::string jpeg = ImageFile("quarters.jpg"), bmp = pictures::BMPs()[3].Bytes; // Runs of 8 bits.
+    const std::string tga = pictures::TGAs()[6].Bytes, xpm = ImageFile("quarters.xpm");
+    // A frame of 16,383 x 43,690 right behind a marker that has no length, which a reader that took the next two bytes
+    // for its length would skip; then the tables and pixels of a small picture, without its own frame.
+    const std::size_t frameAt = 158, frameSize = 19;
+    const std::string hidden = "\xFF\xD8\xFF\x01\xFF\xC0"s + HighFirst(17, 2) + '\x08' + HighFirst(43690, 2) +
+                               HighFirst(16383, 2) + jpeg.substr(frameAt + 9, frameSize - 9) +
+                               jpeg.substr(2, frameAt - 2) + jpeg.substr(frameAt + frameSize);
+    const std::string header = HighFirst(16, 2) + HighFirst(16, 2) + LowFirst(0, 4) + '\x18' + std::string(3, '\0') +
+                               LowFirst(0, 2) + "\x0A\x0B" + LowFirst(0, 4);
+    const std::string ilbm = "FORM"s + HighFirst(0, 4) + "ILBM" + Chunk("BMHD", header) +
+                             Chunk("CMAP", std::string(3 * 256, '\x7F')) +
+                             Chunk("BODY", std::string(16 * 16 * 3, '\x55'));
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Line;
+    } cases[] = {
+        {"marker.jpg", hidden, "refused: The image claims 16383x43690 pixels"},
+        {"planes.lbm", Replaced(ilbm, 4, HighFirst(ilbm.size() - 8, 4)), "refused: ILBM pictures are not read"},
+        {"quarters.xcf", ImageFile("quarters.xcf"), "refused: XCF pictures are not read"},
+        {"return.xv", "P7 332\r\n#END_OF_COMMENTS\r\n16383 65535 255\r\n", "refused: XV pictures are not read"},
+        // A comment that follows a number straight away does not end the header.
+        {"comment.pnm", "P5\n16383#\n65535 255\n" + std::string(64, '\0'), "refused: The image claims 16383x65535"},
+        {"short.pnm", "P6 4 4 255\n" + std::string(47, '\0'), "refused: The PNM file is damaged"},
+        {"number.pnm", "P2 2 1 255 7 1" + std::string(30, '9'), "refused: The PNM file is damaged"},
+        // Runs that move out of the picture, and a header that claims more colours than a palette holds.
+        {"far.bmp", bmp.substr(0, bmp.size() - 2) + "\0\x02\xFF\xFF\x03\x09\0\x01", "7x5"},
+        {"colors.bmp", Replaced(bmp, 46, LowFirst(257, 4)), "refused: The BMP file is damaged"},
+        {"cut.bmp", pictures::BMPs()[7].Bytes.substr(0, 100), "refused: The BMP file is damaged"},
+        // Masks that SDL would read as more than eight bits.
+        {"masks.bmp", Replaced(pictures::BMPs()[6].Bytes, 54, LowFirst(0xFFF800, 4)),
+         "refused: The BMP file is damaged"},
+        {"runs.tga", tga.substr(0, tga.size() - 5), "refused: The TGA file is damaged"},
+        {"map.tga", Replaced(pictures::TGAs()[0].Bytes, 3, LowFirst(250, 2)), "refused: The TGA file is damaged"},
+        {"line.pcx", Replaced(pictures::PCXs()[0].Bytes, 66, LowFirst(6, 2)), "refused: The PCX file is damaged"},
+        {"cut.pcx", pictures::PCXs()[1].Bytes.substr(0, 140), "7x5"},
+        {"rows.xpm", xpm.substr(0, xpm.size() - 40) + "};", "refused: The XPM file is damaged"},
+        {"count.xpm", std::string(xpm).replace(xpm.find("16 16 4 1"), 9, "16 16 99999999999999999999 1"),
+         "refused: The XPM file is damaged"},
+        {"offset.ico", Replaced(ImageFile("quarters.ico"), 18, LowFirst(0xFFFFFFF0, 4)),
+         "refused: The icon file is damaged"},
+    };
+    std::vector<std::string> command = {"timeout", "120", SKYVALE_LOAD_IMAGES};
+    for (const auto& test : cases) {
+        ASSERT_TRUE(platform::WriteFile(test.Name, test.Bytes));
+        command.push_back(test.Name);
+    }
+    ChildProcess loader(command);
+    for (const auto& test : cases)
+        EXPECT_THAT(loader.ReadLine().value_or("the end of the output"), StartsWith(test.Line)) << test.Name;
     EXPECT_EQ(loader.Wait(), 0);
 }
 
