@@ -56,7 +56,7 @@ bool IsPNG(Bytes bytes) {
 }
 bool IsPNM(Bytes bytes) {
     return bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
-           std::strchr(" \t\r\n#", bytes[2]) && bytes[2] != 0;
+           std::strchr(" \t\r\n\v\f#", bytes[2]) && bytes[2] != 0;
 }
 bool IsTIFF(Bytes bytes) {
     return Starts(bytes, {"II*\0", 4}) || Starts(bytes, {"MM\0*", 4});
@@ -119,13 +119,31 @@ bool CoverEveryPixel(SDL_Surface& image) {
         return image.format->BytesPerPixel >= 2 && image.format->BytesPerPixel <= 4;
     if (image.format->BitsPerPixel != 8) // Then the palette's room is less than a byte can count.
         return false;
-    for (int y = 0; y < image.h && palette->ncolors < 256; y++) {
+    if (palette->ncolors >= 256)
+        return true;
+    // No byte is larger than all of them ORed together, which is quick to find, eight at a time.
+    std::uint64_t all = 0;
+    for (int y = 0; y < image.h; y++) {
         const auto* row = static_cast<const std::uint8_t*>(image.pixels) + std::size_t{image.pitch} * y;
-        const int highest = *std::max_element(row, row + image.w);
-        for (int i = palette->ncolors; i <= highest; i++)
-            palette->colors[i] = {0, 0, 0, 0};
-        palette->ncolors = std::max(palette->ncolors, highest + 1);
+        int x = 0;
+        for (std::uint64_t eight; x + 8 <= image.w; x += 8)
+            all |= (std::memcpy(&eight, row + x, 8), eight);
+        for (; x < image.w; x++)
+            all |= row[x];
     }
+    for (int shift = 32; shift >= 8; shift /= 2)
+        all |= all >> shift;
+    if ((all & 0xFF) < static_cast<unsigned>(palette->ncolors))
+        return true;
+    std::uint8_t highest = 0;
+    for (int y = 0; y < image.h; y++) {
+        const auto* row = static_cast<const std::uint8_t*>(image.pixels) + std::size_t{image.pitch} * y;
+        for (int x = 0; x < image.w; x++)
+            highest = std::max(highest, row[x]);
+    }
+    for (int i = palette->ncolors; i <= highest; i++)
+        palette->colors[i] = {0, 0, 0, 0};
+    palette->ncolors = std::max(palette->ncolors, highest + 1);
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace skyvale::pictures {
 
 constexpr int Width = 7, Height = 5; // Odd, so that every row is padded.
 
-inline std::string LE(std::uint32_t number, int size) {
+inline std::string LE(std::uint64_t number, int size) {
     std::string bytes;
     for (int i = 0; i < size; i++)
         bytes += static_cast<char>(number >> 8 * i);
@@ -279,6 +279,7 @@ inline std::vector<Named> PNMs() {
         {"4.pbm", "P4 7 5\n" + PackedRows(1, 2, false, 1)},
         {"5.pgm", "P5\n7 5 # a comment\n200\n" + raw(200, false)},
         {"6.ppm", "P6 7 5 255 " + raw(255, true)},
+        {"blanks.pgm", "P5\v7\f5\r200\n" + raw(200, false)},
         {"comment.pgm", "P5\n7 5#a comment straight after a number\n200\n" + raw(200, false)},
     };
 }
