@@ -25,19 +25,24 @@ constexpr std::uint32_t Transparent = 0xFFFFFFFF;
 // The strings, without their quotes.
 std::vector<std::string_view> Strings(std::string_view bytes) {
     std::vector<std::string_view> strings;
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (bytes.substr(at, 2) == "/*") {
-            const std::size_t end = bytes.find("*/", at + 2);
-            at = end == std::string_view::npos ? bytes.size() : end + 2;
-        } else if (bytes[at] == '"') {
-            const std::size_t end = bytes.find('"', at + 1);
+    std::size_t comment = bytes.find("/*");
+    for (std::size_t at = 0;;) {
+        const std::size_t start = bytes.find('"', at);
+        if (comment < start) {
+            const std::size_t end = bytes.find("*/", comment + 2);
             if (end == std::string_view::npos)
                 break;
-            strings.push_back(bytes.substr(at + 1, end - at - 1));
-            at = end + 1;
-        } else {
-            at++;
+            at = end + 2;
+            comment = bytes.find("/*", at);
+            continue;
         }
+        const std::size_t end = start == std::string_view::npos ? start : bytes.find('"', start + 1);
+        if (end == std::string_view::npos)
+            break;
+        strings.push_back(bytes.substr(start + 1, end - start - 1));
+        at = end + 1;
+        if (comment < at)
+            comment = bytes.find("/*", at);
     }
     return strings;
 }
@@ -164,28 +169,43 @@ Surface DecodeXPM(std::string_view bytes) {
     if (keyLength == 1)
         for (const auto& [key, index] : keys)
             single[static_cast<std::uint8_t>(key[0])] = static_cast<std::int32_t>(index);
+    const auto indexOf = [&](std::string_view row, int x) -> std::int64_t {
+        if (keyLength == 1)
+            return single[static_cast<std::uint8_t>(row[x])];
+        const auto found = keys.find(row.substr(x * keyLength, keyLength));
+        return found == keys.end() ? -1 : found->second;
+    };
     for (int y = 0; y < image->h; y++) {
         const std::string_view row = strings[1 + count + y];
         if (std::ssize(row) < width * keyLength)
             return Damaged("XPM");
         auto* out = static_cast<std::uint8_t*>(image->pixels) + std::size_t{image->pitch} * y;
-        for (int x = 0; x < image->w; x++) {
-            std::int64_t index = -1;
-            if (keyLength == 1) {
-                index = single[static_cast<std::uint8_t>(row[x])];
-            } else if (const auto found = keys.find(row.substr(x * keyLength, keyLength)); found != keys.end()) {
-                index = found->second;
-            }
-            if (index < 0)
-                return Damaged("XPM");
-            if (indexed) {
+        const int w = image->w;
+        std::int32_t missing = 0;
+        if (indexed && keyLength == 1) {
+            const auto* keysOfRow = reinterpret_cast<const std::uint8_t*>(row.data());
+            for (int x = 0; x < w; x++) {
+                const std::int32_t index = single[keysOfRow[x]];
+                missing |= index;
                 out[x] = static_cast<std::uint8_t>(index);
-            } else {
-                const std::uint32_t color = colors[index];
-                const std::uint32_t pixel = color == Transparent ? 0 : color | 0xFF000000;
-                std::memcpy(out + 4 * x, &pixel, 4);
+            }
+        } else {
+            for (int x = 0; x < w; x++) {
+                const std::int64_t index = indexOf(row, x);
+                missing |= index < 0 ? -1 : 0;
+                if (index < 0)
+                    break;
+                if (indexed) {
+                    out[x] = static_cast<std::uint8_t>(index);
+                } else {
+                    const std::uint32_t color = colors[index];
+                    const std::uint32_t pixel = color == Transparent ? 0 : color | 0xFF000000;
+                    std::memcpy(out + 4 * x, &pixel, 4);
+                }
             }
         }
+        if (missing < 0)
+            return Damaged("XPM");
     }
     return image;
 }
