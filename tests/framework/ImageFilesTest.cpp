@@ -118,34 +118,19 @@ TEST(ImageFilesTest, RefusesDamagedFilesWithoutCrashingOrWaitingForMore) {
     EXPECT_EQ(loader.Wait(), 0);
 }
 
-std::string Chunk(std::string_view id, const std::string& data) {
-    return std::string(id) + HighFirst(data.size(), 4) + data + (data.size() % 2 ? "\0" : "");
-}
-
 // Files written to make a decoder read them otherwise than the size was judged: each is refused before anything is
 // allocated for it, or drawn within what it holds.
 TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
     ScratchDirectory scratch;
     const std::string jpeg = ImageFile("quarters.jpg"), bmp = pictures::BMPs()[3].Bytes; // Runs of 8 bits.
     const std::string tga = pictures::TGAs()[6].Bytes, xpm = ImageFile("quarters.xpm");
-    // A frame of 16,383 x 43,690 right behind a marker that has no length, which a reader that took the next two bytes
-    // for its length would skip; then the tables and pixels of a small picture, without its own frame.
-    const std::size_t frameAt = 158, frameSize = 19;
-    const std::string hidden = "\xFF\xD8\xFF\x01\xFF\xC0"s + HighFirst(17, 2) + '\x08' + HighFirst(43690, 2) +
-                               HighFirst(16383, 2) + jpeg.substr(frameAt + 9, frameSize - 9) +
-                               jpeg.substr(2, frameAt - 2) + jpeg.substr(frameAt + frameSize);
-    const std::string header = HighFirst(16, 2) + HighFirst(16, 2) + LowFirst(0, 4) + '\x18' + std::string(3, '\0') +
-                               LowFirst(0, 2) + "\x0A\x0B" + LowFirst(0, 4);
-    const std::string ilbm = "FORM"s + HighFirst(0, 4) + "ILBM" + Chunk("BMHD", header) +
-                             Chunk("CMAP", std::string(3 * 256, '\x7F')) +
-                             Chunk("BODY", std::string(16 * 16 * 3, '\x55'));
     const struct {
         const char* Name;
         std::string Bytes;
         const char* Line;
     } cases[] = {
-        {"marker.jpg", hidden, "refused: The image claims 16383x43690 pixels"},
-        {"planes.lbm", Replaced(ilbm, 4, HighFirst(ilbm.size() - 8, 4)), "refused: ILBM pictures are not read"},
+        {"marker.jpg", pictures::HiddenFrameJPEG(jpeg), "refused: The image claims 16383x43690 pixels"},
+        {"planes.lbm", pictures::DeepILBM(), "refused: ILBM pictures are not read"},
         {"quarters.xcf", ImageFile("quarters.xcf"), "refused: XCF pictures are not read"},
         {"return.xv", "P7 332\r\n#END_OF_COMMENTS\r\n16383 65535 255\r\n", "refused: XV pictures are not read"},
         // A comment that follows a number straight away does not end the header.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skyvale::pictures {
@@ -326,6 +327,35 @@ inline std::vector<Named> All() {
     for (auto&& kind : {BMPs(), TGAs(), PCXs(), PNMs(), XPMs(), Icons()})
         all.insert(all.end(), kind.begin(), kind.end());
     return all;
+}
+
+inline std::string BE(std::uint32_t number, int size) {
+    const std::string bytes = LE(number, size);
+    return {bytes.rbegin(), bytes.rend()};
+}
+
+// A JPEG file with a frame of 16,383 x 43,690 pixels right behind a marker that has no length, which a reader that
+// took the next two bytes for its length would skip; then the tables and pixels of `small`, without its own frame.
+inline std::string HiddenFrameJPEG(const std::string& small) {
+    std::size_t frameAt = 2;
+    while (small.compare(frameAt, 2, "\xFF\xC0") != 0)
+        frameAt += 2 + (std::uint8_t(small[frameAt + 2]) << 8 | std::uint8_t(small[frameAt + 3]));
+    const std::size_t frameSize = 2 + (std::uint8_t(small[frameAt + 2]) << 8 | std::uint8_t(small[frameAt + 3]));
+    return "\xFF\xD8\xFF\x01\xFF\xC0" + BE(17, 2) + '\x08' + BE(43690, 2) + BE(16383, 2) +
+           small.substr(frameAt + 9, frameSize - 9) + small.substr(2, frameAt - 2) + small.substr(frameAt + frameSize);
+}
+
+inline std::string IFFChunk(std::string_view id, const std::string& data) {
+    return std::string(id) + BE(data.size(), 4) + data + (data.size() % 2 ? "\0" : "");
+}
+
+// An ILBM picture of 16 x 16 pixels in 24 planes, which has no palette, with a map of 256 colours all the same.
+inline std::string DeepILBM() {
+    const std::string header =
+        BE(16, 2) + BE(16, 2) + LE(0, 4) + '\x18' + std::string(3, '\0') + LE(0, 2) + "\x0A\x0B" + LE(0, 4);
+    const std::string chunks = "ILBM" + IFFChunk("BMHD", header) + IFFChunk("CMAP", std::string(3 * 256, '\x7F')) +
+                               IFFChunk("BODY", std::string(16 * 16 * 3, '\x55'));
+    return "FORM" + BE(chunks.size(), 4) + chunks;
 }
 
 } // namespace skyvale::pictures
