@@ -49,7 +49,8 @@ bool IsJPEG(Bytes bytes) {
     return Starts(bytes, "\xFF\xD8\xFF");
 }
 bool IsPCX(Bytes bytes) {
-    return bytes.size() >= 3 && bytes[0] == 10 && bytes[1] <= 5 && (bytes[2] == 0 || bytes[2] == 1);
+    return bytes.size() >= 3 && bytes[0] == 10 && static_cast<std::uint8_t>(bytes[1]) <= 5 &&
+           (bytes[2] == 0 || bytes[2] == 1);
 }
 bool IsPNG(Bytes bytes) {
     return Starts(bytes, "\x89PNG\r\n\x1A\n");
