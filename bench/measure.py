@@ -173,7 +173,7 @@ def measure_memory():
 
 
 def picture_files(width=1024, height=768):
-    """A picture of smooth shades and blocks, in each format whose decoder is ours, and in PNG; the icon is 256 x 256."""
+    """A picture of smooth shades and blocks in each format that is read; the icon is 256 x 256."""
     le, be = (lambda f, *v: struct.pack("<" + f, *v)), (lambda f, *v: struct.pack(">" + f, *v))
 
     def rgb(x, y):
@@ -241,8 +241,41 @@ def picture_files(width=1024, height=768):
 
     png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", be("IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
            chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows))) + chunk(b"IEND", b""))
+    def gif():
+        # Codes of 9 bits, a clear code before each 254 of them, so that the table never grows.
+        codes, bits = [], []
+        pixels = [index(x, y) for y in range(height) for x in range(width)]
+        for start in range(0, len(pixels), 254):
+            codes += [256] + pixels[start : start + 254]
+        codes.append(257)
+        value = count = 0
+        data = bytearray()
+        for code in codes:
+            value |= code << count
+            count += 9
+            while count >= 8:
+                data.append(value & 255)
+                value >>= 8
+                count -= 8
+        if count:
+            data.append(value)
+        blocks = b"".join(bytes((len(data[i : i + 255]),)) + data[i : i + 255] for i in range(0, len(data), 255))
+        table = bytes(c for color in palette + [(0, 0, 0)] * 192 for c in color)
+        return (b"GIF89a" + le("HHBBB", width, height, 0xF7, 0, 0) + table + b"," + le("HHHHB", 0, 0, width, height, 0) +
+                b"\x08" + blocks + b"\0;")
+
+    def tiff():
+        # The directory, then the bits of each sample, then the pixels in one strip.
+        bits_at = 8 + 2 + 12 * 11 + 4
+        entries = [(256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, bits_at), (259, 3, 1, 1), (262, 3, 1, 2),
+                   (273, 4, 1, bits_at + 6), (274, 3, 1, 1), (277, 3, 1, 3), (278, 3, 1, height),
+                   (279, 4, 1, 3 * width * height), (284, 3, 1, 1)]
+        directory = le("H", len(entries)) + b"".join(le("HHII", *entry) for entry in entries) + le("I", 0)
+        return b"II*\0" + le("I", 8) + directory + le("HHH", 8, 8, 8) + b"".join(rows)
+
     Path("picture.ppm").write_bytes(ppm)
     jpeg = subprocess.run(["cjpeg", "-quality", "90", "picture.ppm"], capture_output=True, check=True).stdout
+    subprocess.run(["cwebp", "-quiet", "-q", "80", "picture.ppm", "-o", "picture.webp"], check=True)
     return {
         "BMP, 24 bits": ("picture.bmp", bmp(24, 0, [], b"".join(row + bytes(pad) for row in reversed(bgr)))),
         "BMP, 8 bits in runs": ("runs.bmp", bmp(8, 1, palette, runs)),
@@ -253,6 +286,9 @@ def picture_files(width=1024, height=768):
         "XPM, 64 colours": ("picture.xpm", xpm.encode()),
         "JPEG": ("picture.jpg", jpeg),
         "PNG": ("picture.png", png),
+        "GIF": ("picture.gif", gif()),
+        "TIFF": ("picture.tif", tiff()),
+        "WebP": ("picture.webp", Path("picture.webp").read_bytes()),
     }
 
 

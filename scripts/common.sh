@@ -10,7 +10,7 @@ build_packages+=(libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 font_packages=(fonts-dejavu-core)
 display_packages=(xvfb xauth)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
-bench_packages=(python3 lua5.4 love libjpeg-turbo-progs "${font_packages[@]}" "${display_packages[@]}")
+bench_packages=(python3 lua5.4 love libjpeg-turbo-progs webp "${font_packages[@]}" "${display_packages[@]}")
 fuzz_packages=(clang libclang-rt-dev)
 # The encoders that write the assets' fuzzers' seeds of JPEG, WebP, Ogg Vorbis, FLAC and MP3.
 fuzz_packages+=(libjpeg-turbo-progs webp vorbis-tools flac lame)

@@ -6,7 +6,9 @@
 #include "framework/files/ByteReader.h"
 #include "framework/files/NewSurfaces.h"
 
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace skyvale {
 
@@ -43,32 +45,40 @@ Surface DecodePCX(std::string_view bytes) {
     }
 
     // One row of lines at a time, then spread into the surface's row; what the file does not hold stays 0.
-    std::string line;
-    std::uint32_t repeats = 0;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 128;
+    const auto* end = reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size();
+    std::vector<std::uint8_t> line(std::size_t{planes} * lineBytes);
+    std::size_t repeats = 0;
     std::uint8_t value = 0;
-    for (int y = 0; y < image->h && file.Left() > 0; y++) {
-        line.assign(std::size_t{planes} * lineBytes, '\0');
-        for (std::size_t i = 0; i < line.size(); i++, repeats--) {
-            while (repeats == 0 && file.Left() > 0) {
-                value = static_cast<std::uint8_t>(file.Byte());
+    for (int y = 0; y < image->h && data < end; y++) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            if (repeats == 0) {
+                if (data == end)
+                    break;
+                value = *data++;
                 repeats = 1;
                 if (encoding == 1 && (value & 0xC0) == 0xC0) {
                     repeats = value & 0x3F;
-                    value = static_cast<std::uint8_t>(file.Byte());
+                    value = data < end ? *data++ : 0;
                 }
             }
-            if (repeats == 0)
-                break;
-            line[i] = static_cast<char>(value);
+            const std::size_t count = std::min(repeats, line.size() - i);
+            std::memset(line.data() + i, value, count);
+            i += count;
+            repeats -= count;
         }
+        std::fill(line.begin() + i, line.end(), 0);
         auto* row = static_cast<std::uint8_t*>(image->pixels) + std::size_t{image->pitch} * y;
-        const auto* in = reinterpret_cast<const std::uint8_t*>(line.data());
+        const std::uint8_t* in = line.data();
+        if (bits == 8 && !rgb) {
+            std::memcpy(row, in, image->w);
+            continue;
+        }
         for (int x = 0; x < image->w; x++) {
             if (rgb) {
                 for (std::uint32_t p = 0; p < 3; p++)
                     row[3 * x + p] = in[p * lineBytes + x];
-            } else if (bits == 8) {
-                row[x] = in[x];
             } else {
                 std::uint8_t index = 0;
                 for (std::uint32_t p = 0; p < planes; p++)
