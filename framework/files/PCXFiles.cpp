@@ -44,23 +44,26 @@ Surface DecodePCX(std::string_view bytes) {
                             : SDL_Color{Uint8(i), Uint8(i), Uint8(i), 0};
     }
 
-    // One row of lines at a time, then spread into the surface's row; what the file does not hold stays 0.
+    // One row of lines at a time, then spread into the surface's row. A file that ends before its last row is refused:
+    // a few bytes could otherwise claim the largest picture.
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 128;
     const auto* end = reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size();
     std::vector<std::uint8_t> line(std::size_t{planes} * lineBytes);
     std::size_t repeats = 0;
     std::uint8_t value = 0;
-    for (int y = 0; y < image->h && data < end; y++) {
+    for (int y = 0; y < image->h; y++) {
         std::size_t i = 0;
         while (i < line.size()) {
             if (repeats == 0) {
                 if (data == end)
-                    break;
+                    return Damaged("PCX");
                 value = *data++;
                 repeats = 1;
                 if (encoding == 1 && (value & 0xC0) == 0xC0) {
+                    if (data == end)
+                        return Damaged("PCX");
                     repeats = value & 0x3F;
-                    value = data < end ? *data++ : 0;
+                    value = *data++;
                 }
             }
             const std::size_t count = std::min(repeats, line.size() - i);
@@ -68,7 +71,6 @@ Surface DecodePCX(std::string_view bytes) {
             i += count;
             repeats -= count;
         }
-        std::fill(line.begin() + i, line.end(), 0);
         auto* row = static_cast<std::uint8_t*>(image->pixels) + std::size_t{image->pitch} * y;
         const std::uint8_t* in = line.data();
         if (bits == 8 && !rgb) {

@@ -147,7 +147,7 @@ TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
         {"runs.tga", tga.substr(0, tga.size() - 5), "refused: The TGA file is damaged"},
         {"map.tga", Replaced(pictures::TGAs()[0].Bytes, 3, LowFirst(250, 2)), "refused: The TGA file is damaged"},
         {"line.pcx", Replaced(pictures::PCXs()[0].Bytes, 66, LowFirst(6, 2)), "refused: The PCX file is damaged"},
-        {"cut.pcx", pictures::PCXs()[1].Bytes.substr(0, 140), "7x5"},
+        {"cut.pcx", pictures::PCXs()[1].Bytes.substr(0, 140), "refused: The PCX file is damaged"},
         {"rows.xpm", xpm.substr(0, xpm.size() - 40) + "};", "refused: The XPM file is damaged"},
         {"count.xpm", std::string(xpm).replace(xpm.find("16 16 4 1"), 9, "16 16 99999999999999999999 1"),
          "refused: The XPM file is damaged"},
