@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace skyvale {
@@ -35,8 +36,15 @@ struct Reading {
     std::longjmp(reinterpret_cast<Failure*>(jpeg->err)->Back, 1);
 }
 
-// Warnings, of data that is damaged but can still be drawn, are not errors.
-void Ignore(j_common_ptr, int) {}
+// Warnings, of data that is damaged but can still be drawn, are not errors; but data that ends before the picture
+// does, at the end of the file or at a marker, is, as a few bytes could otherwise claim the largest picture.
+void Warn(j_common_ptr jpeg, int level) {
+    const int code = jpeg->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        SDL_SetError("The JPEG file is damaged: its data ends too soon");
+        std::longjmp(reinterpret_cast<Failure*>(jpeg->err)->Back, 1);
+    }
+}
 
 void CountScans(j_common_ptr jpeg) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(jpeg);
@@ -100,7 +108,7 @@ Surface DecodeJPEG(std::string_view bytes) {
     Failure failure{};
     jpeg.err = jpeg_std_error(&failure.Manager);
     failure.Manager.error_exit = Fail;
-    failure.Manager.emit_message = Ignore;
+    failure.Manager.emit_message = Warn;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = CountScans;
     Reading reading{bytes, nullptr};

@@ -131,6 +131,9 @@ TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
     } cases[] = {
         {"marker.jpg", pictures::HiddenFrameJPEG(jpeg), "refused: The image claims 16383x43690 pixels"},
         {"planes.lbm", pictures::DeepILBM(), "refused: ILBM pictures are not read"},
+        // The pixels of 16 x 16 behind a frame of 8,192 x 8,192.
+        {"short.jpg", Replaced(jpeg, 163, HighFirst(8192, 2) + HighFirst(8192, 2)),
+         "refused: The JPEG file is damaged: its data ends too soon"},
         {"quarters.xcf", ImageFile("quarters.xcf"), "refused: XCF pictures are not read"},
         {"return.xv", "P7 332\r\n#END_OF_COMMENTS\r\n16383 65535 255\r\n", "refused: XV pictures are not read"},
         // A comment that follows a number straight away does not end the header.
