@@ -130,7 +130,7 @@ Surface DecodeXPM(std::string_view bytes) {
         if (!end || read.ptr != end || read.ec != std::errc())
             return Damaged("XPM");
     }
-    const auto [width, height, count, keyLength] = numbers;
+    const std::int64_t width = numbers[0], height = numbers[1], count = numbers[2], keyLength = numbers[3];
     const std::int64_t strung = std::ssize(strings);
     if (count < 1 || count > strung || height > strung || keyLength < 1 || keyLength > 8 || strung < 1 + count + height)
         return Damaged("XPM");
