@@ -141,7 +141,7 @@ TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
         {"short.pnm", "P6 4 4 255\n" + std::string(47, '\0'), "refused: The PNM file is damaged"},
         {"number.pnm", "P2 2 1 255 7 1" + std::string(30, '9'), "refused: The PNM file is damaged"},
         // Runs that move out of the picture, and a header that claims more colours than a palette holds.
-        {"far.bmp", bmp.substr(0, bmp.size() - 2) + "\0\x02\xFF\xFF\x03\x09\0\x01", "7x5"},
+        {"far.bmp", bmp.substr(0, bmp.size() - 2) + "\0\x02\xFF\xFF\x03\x09\0\x01"s, "7x5"},
         {"colors.bmp", Replaced(bmp, 46, LowFirst(257, 4)), "refused: The BMP file is damaged"},
         {"cut.bmp", pictures::BMPs()[7].Bytes.substr(0, 100), "refused: The BMP file is damaged"},
         // Masks that SDL would read as more than eight bits.

@@ -346,7 +346,7 @@ inline std::string HiddenFrameJPEG(const std::string& small) {
 }
 
 inline std::string IFFChunk(std::string_view id, const std::string& data) {
-    return std::string(id) + BE(data.size(), 4) + data + (data.size() % 2 ? "\0" : "");
+    return std::string(id) + BE(data.size(), 4) + data + std::string(data.size() % 2, '\0');
 }
 
 // An ILBM picture of 16 x 16 pixels in 24 planes, which has no palette, with a map of 256 colours all the same.
