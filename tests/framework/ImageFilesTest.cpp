@@ -66,6 +66,24 @@ TEST(ImageFilesTest, DecodesEachFormatAsTheImageLibraryDid) {
     }
 }
 
+// The image library hands out the four inks of a CMYK file as they are, and its pixels show them as colours; the inks
+// are inverted, as Adobe's files keep them, so each colour is the ink's complement darkened by the black one.
+TEST(ImageFilesTest, ShowsTheInksOfACMYKFileAsColours) {
+    const Surface ours = LoadSurface(ImagePath("cmyk.jpg").c_str());
+    const Surface inks(IMG_Load(ImagePath("cmyk.jpg").c_str()));
+    ASSERT_TRUE(ours && inks);
+    ASSERT_EQ(inks->format->BytesPerPixel, 4);
+    std::string expected;
+    for (int y = 0; y < inks->h; y++)
+        for (int x = 0; x < inks->w; x++) {
+            const auto* ink = static_cast<const std::uint8_t*>(inks->pixels) + std::size_t{inks->pitch} * y + 4 * x;
+            for (int c = 0; c < 3; c++)
+                expected += static_cast<char>(ink[c] * ink[3] / 255);
+            expected += '\xFF';
+        }
+    EXPECT_TRUE(TexturePixels(*ours) == expected);
+}
+
 // Each variant of each simple format, as the image library reads it. Where the library is wrong, the same picture in
 // a variant that it reads right is the reference: it shifts the pixels of PCX files in planes, and reads a comment
 // that follows a number as part of the number.
