@@ -106,8 +106,9 @@ bool ReadIndexes(ByteReader& file, SDL_Surface& image, std::uint32_t bits, bool 
 
 // Runs: a count and a value (two alternating values of 4 bits), or a 0 and then the end of a row, the end of the
 // picture, a move, or a count of values that follow, padded to two bytes. What lies outside the picture is dropped,
-// and what no run reaches stays at the first colour.
-void ReadRuns(ByteReader& file, SDL_Surface& image, std::uint32_t bits, bool topDown) {
+// and what no run reaches stays at the first colour. False when the file ends before the picture does: a few bytes
+// could otherwise claim the largest one.
+bool ReadRuns(ByteReader& file, SDL_Surface& image, std::uint32_t bits, bool topDown) {
     std::int64_t x = 0, y = 0;
     const auto put = [&](std::uint32_t value) {
         if (x < image.w && y < image.h)
@@ -117,17 +118,17 @@ void ReadRuns(ByteReader& file, SDL_Surface& image, std::uint32_t bits, bool top
     const auto nibble = [&](std::uint32_t byte, std::uint32_t i) {
         return bits == 8 ? byte : i % 2 == 0 ? byte >> 4 : byte & 15;
     };
-    while (file.Ok() && y < image.h) {
+    while (y < image.h) {
         const std::uint32_t count = file.Byte(), value = file.Byte();
         if (!file.Ok())
-            return;
+            return false;
         if (count > 0) {
             for (std::uint32_t i = 0; i < count && x < image.w; i++)
                 put(nibble(value, i));
         } else if (value == 0) {
             x = 0, y++;
         } else if (value == 1) {
-            return;
+            return true;
         } else if (value == 2) {
             x += file.Byte();
             y += file.Byte();
@@ -135,11 +136,12 @@ void ReadRuns(ByteReader& file, SDL_Surface& image, std::uint32_t bits, bool top
             const std::size_t size = bits == 8 ? value : (value + 1) / 2;
             const std::string_view values = file.Take(size + size % 2);
             if (!file.Ok())
-                return;
+                return false;
             for (std::uint32_t i = 0; i < value && x < image.w; i++)
                 put(nibble(static_cast<std::uint8_t>(values[bits == 8 ? i : i / 2]), i));
         }
     }
+    return true;
 }
 
 // The pixels of a bitmap whose header has been read, in the palette, if any, and the rows that follow.
@@ -178,8 +180,7 @@ Surface ReadBitmap(ByteReader& file, const Header& header, int paletteEntrySize,
         return nullptr;
     file.Seek(pixelsAt);
     if (compression == RLE8 || compression == RLE4) {
-        ReadRuns(file, *image, bits, header.TopDown);
-        return image;
+        return ReadRuns(file, *image, bits, header.TopDown) ? std::move(image) : Damaged("BMP");
     }
     if (indexed)
         return ReadIndexes(file, *image, bits, header.TopDown) ? std::move(image) : Damaged("BMP");

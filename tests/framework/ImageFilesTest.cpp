@@ -161,6 +161,7 @@ TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
         // Runs that move out of the picture, and a header that claims more colours than a palette holds.
         {"far.bmp", bmp.substr(0, bmp.size() - 2) + "\0\x02\xFF\xFF\x03\x09\0\x01"s, "7x5"},
         {"colors.bmp", Replaced(bmp, 46, LowFirst(257, 4)), "refused: The BMP file is damaged"},
+        {"cut-runs.bmp", bmp.substr(0, bmp.size() - 12), "refused: The BMP file is damaged"},
         {"cut.bmp", pictures::BMPs()[7].Bytes.substr(0, 100), "refused: The BMP file is damaged"},
         // Masks that SDL would read as more than eight bits.
         {"masks.bmp", Replaced(pictures::BMPs()[6].Bytes, 54, LowFirst(0xFFF800, 4)),
