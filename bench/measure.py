@@ -1,10 +1,12 @@
 """Runs each workload in turn with its twin and prints a table of median ratios. scripts/bench starts it."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from collections import namedtuple
 from pathlib import Path
 from statistics import geometric_mean, median
@@ -193,6 +195,143 @@ def measure_memory():
         row(f"{length:,} {work}", f"{short:.1f} MiB", f"{long:.1f} MiB", f"{long - short:+.1f} MiB")
 
 
+def picture_files(width=1024, height=768):
+    """A picture of smooth shades and blocks in each format that is read; the icon is 256 x 256."""
+    le, be = (lambda f, *v: struct.pack("<" + f, *v)), (lambda f, *v: struct.pack(">" + f, *v))
+
+    def rgb(x, y):
+        return x * 255 // width, y * 255 // height, (x // 16 + y // 16) % 8 * 32
+
+    def index(x, y):
+        return (x // 32 + y // 32 * 3) % 64
+
+    palette = [(i * 53 % 256, i * 97 % 256, i * 31 % 256) for i in range(64)]
+    rows = [bytes(c for x in range(width) for c in rgb(x, y)) for y in range(height)]
+    ppm = b"P6\n%d %d\n255\n" % (width, height) + b"".join(rows)
+    bgr = [bytes(c for x in range(width) for c in reversed(rgb(x, y))) for y in range(height)]
+
+    def bmp(bits, compression, colors, pixels, w=width, h=height):
+        table = b"".join(bytes((b, g, r, 0)) for r, g, b in colors)
+        offset = 14 + 40 + len(table)
+        return (b"BM" + le("IHHI", offset + len(pixels), 0, 0, offset) +
+                le("IiiHHIIiiII", 40, w, h, 1, bits, compression, len(pixels), 2835, 2835, len(colors), 0) +
+                table + pixels)
+
+    pad = (-3 * width) % 4
+    runs = b"".join(
+        b"".join(bytes((32, index(x, y))) for x in range(0, width, 32)) + b"\0\0" for y in reversed(range(height))
+    ) + b"\0\1"
+    side = 256
+    icon_pixels = b"".join(bytes(c for x in range(side) for c in (*reversed(rgb(x, y)), 255)) for y in reversed(range(side)))
+    icon_bitmap = le("IiiHHIIiiII", 40, side, 2 * side, 1, 32, 0, 0, 0, 0, 0, 0) + icon_pixels + bytes(side // 8 * side)
+    icon = le("HHH", 0, 1, 1) + bytes((0, 0, 0, 0)) + le("HHII", 1, 32, len(icon_bitmap), 22) + icon_bitmap
+
+    def tga_runs():
+        out = bytearray()
+        for y in reversed(range(height)):
+            x = 0
+            while x < width:
+                n = 1
+                while x + n < width and n < 128 and rgb(x + n, y) == rgb(x, y):
+                    n += 1
+                out += bytes((0x80 | (n - 1), *reversed(rgb(x, y))))
+                x += n
+        return bytes(out)
+
+    tga = bytes((0, 0, 10)) + le("HHBHHHHBB", 0, 0, 0, 0, 0, width, height, 24, 0) + tga_runs()
+
+    def pcx():
+        head = bytes((10, 5, 1, 8)) + le("HHHHHH", 0, 0, width - 1, height - 1, 72, 72) + bytes(48)
+        head += bytes((0, 1)) + le("HH", width, 1)
+        out = bytearray(head.ljust(128, b"\0"))
+        for y in range(height):
+            x = 0
+            while x < width:
+                n = 1
+                while x + n < width and n < 63 and index(x + n, y) == index(x, y):
+                    n += 1
+                out += bytes((0xC0 | n, index(x, y)))
+                x += n
+        return bytes(out) + b"\x0c" + bytes(c for color in palette for c in color) + bytes(3 * 192)
+
+    keys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-"
+    xpm = "/* XPM */\nstatic char *picture[] = {\n\"%d %d 64 1\",\n" % (width, height)
+    xpm += "".join('"%s c #%02X%02X%02X",\n' % (keys[i], *palette[i]) for i in range(64))
+    xpm += "".join('"%s",\n' % "".join(keys[index(x, y)] for x in range(width)) for y in range(height)) + "};\n"
+
+    def chunk(kind, data):
+        return be("I", len(data)) + kind + data + be("I", zlib.crc32(kind + data))
+
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", be("IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows))) + chunk(b"IEND", b""))
+    def gif():
+        # Codes of 9 bits, a clear code before each 254 of them, so that the table never grows.
+        codes, bits = [], []
+        pixels = [index(x, y) for y in range(height) for x in range(width)]
+        for start in range(0, len(pixels), 254):
+            codes += [256] + pixels[start : start + 254]
+        codes.append(257)
+        value = count = 0
+        data = bytearray()
+        for code in codes:
+            value |= code << count
+            count += 9
+            while count >= 8:
+                data.append(value & 255)
+                value >>= 8
+                count -= 8
+        if count:
+            data.append(value)
+        blocks = b"".join(bytes((len(data[i : i + 255]),)) + data[i : i + 255] for i in range(0, len(data), 255))
+        table = bytes(c for color in palette + [(0, 0, 0)] * 192 for c in color)
+        return (b"GIF89a" + le("HHBBB", width, height, 0xF7, 0, 0) + table + b"," + le("HHHHB", 0, 0, width, height, 0) +
+                b"\x08" + blocks + b"\0;")
+
+    def tiff():
+        # The directory, then the bits of each sample, then the pixels in one strip.
+        bits_at = 8 + 2 + 12 * 11 + 4
+        entries = [(256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, bits_at), (259, 3, 1, 1), (262, 3, 1, 2),
+                   (273, 4, 1, bits_at + 6), (274, 3, 1, 1), (277, 3, 1, 3), (278, 3, 1, height),
+                   (279, 4, 1, 3 * width * height), (284, 3, 1, 1)]
+        directory = le("H", len(entries)) + b"".join(le("HHII", *entry) for entry in entries) + le("I", 0)
+        return b"II*\0" + le("I", 8) + directory + le("HHH", 8, 8, 8) + b"".join(rows)
+
+    Path("picture.ppm").write_bytes(ppm)
+    jpeg = subprocess.run(["cjpeg", "-quality", "90", "picture.ppm"], capture_output=True, check=True).stdout
+    subprocess.run(["cwebp", "-quiet", "-q", "80", "picture.ppm", "-o", "picture.webp"], check=True)
+    return {
+        "BMP, 24 bits": ("picture.bmp", bmp(24, 0, [], b"".join(row + bytes(pad) for row in reversed(bgr)))),
+        "BMP, 8 bits in runs": ("runs.bmp", bmp(8, 1, palette, runs)),
+        "ICO, 32 bits, 256 × 256": ("picture.ico", icon),
+        "TGA, 24 bits in runs": ("picture.tga", tga),
+        "PCX, 8 bits": ("picture.pcx", pcx()),
+        "PNM, raw RGB": ("picture.ppm", ppm),
+        "XPM, 64 colours": ("picture.xpm", xpm.encode()),
+        "JPEG": ("picture.jpg", jpeg),
+        "PNG": ("picture.png", png),
+        "GIF": ("picture.gif", gif()),
+        "TIFF": ("picture.tif", tiff()),
+        "WebP": ("picture.webp", Path("picture.webp").read_bytes()),
+    }
+
+
+def measure_images():
+    files = picture_files()
+    for name, bytes_ in files.values():
+        Path(name).write_bytes(bytes_)
+    # Each in a process of its own, as what one decoder leaves in the heap slows the next one's allocations.
+    def times(name):
+        return [float(seconds) for seconds in run([BUILD / "bench/image_timer", name]).output.split()]
+
+    rounds = [[times(name) for name, _ in files.values()] for _ in range(ROUNDS)]
+    table("loading a picture of 1,024 × 768", "Skyvale", "SDL_image", "ratio")
+    for number, work in enumerate(files):
+        ours = median(times[number][0] for times in rounds)
+        theirs = median(times[number][1] for times in rounds)
+        ratio = median(times[number][0] / times[number][1] for times in rounds)
+        row(work, f"{ours * 1000:.2f} ms", f"{theirs * 1000:.2f} ms", f"{ratio:.2f}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as stage:
         os.chdir(stage)
@@ -203,6 +342,7 @@ def main():
         measure_compiler()
         measure_preparation()
         proof_costs.measure(BUILD, run, generated_module, table, row, ROUNDS)
+        measure_images()
         measure_memory()
 
 

@@ -6,7 +6,7 @@
 // sound of ours still shows.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libX11.so\n"           // Xlib's locale and input-method tables
-           "leak:libSDL_image-1.2.so\n" // tables of the XCF and WebP decoders
+           "leak:libSDL_image-1.2.so\n" // tables of its decoders, with which the tests compare
            "leak:libSDL_mixer-1.2.so\n" // a copy of every MIDI file, a little of every FLAC sound, damaged VOC and AIFF
            "leak:libmikmod.so\n"        // a table for each module that it plays
            "leak:fluidsynth_loadsong_RW\n" // a copy of every MIDI file

@@ -4,13 +4,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages, by what they are needed for.
 build_packages=(g++ cmake ninja-build pkg-config zlib1g-dev libmd-dev)
-build_packages+=(libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
-build_packages+=(libpng-dev libgif-dev libtiff-dev libwebp-dev)
+build_packages+=(libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
+# SDL_image reads none of the program's pictures; the tests and the bench compare their results with its own.
+build_packages+=(libsdl-image1.2-dev)
+build_packages+=(libpng-dev libjpeg-dev libgif-dev libtiff-dev libwebp-dev)
 build_packages+=(libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
 font_packages=(fonts-dejavu-core)
 display_packages=(xvfb xauth)
 test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
-bench_packages=(python3 lua5.4 love "${font_packages[@]}" "${display_packages[@]}")
+bench_packages=(python3 lua5.4 love libjpeg-turbo-progs webp "${font_packages[@]}" "${display_packages[@]}")
 fuzz_packages=(clang libclang-rt-dev)
 # The encoders that write the assets' fuzzers' seeds of JPEG, WebP, Ogg Vorbis, FLAC and MP3.
 fuzz_packages+=(libjpeg-turbo-progs webp vorbis-tools flac lame)

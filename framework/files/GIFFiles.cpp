@@ -3,6 +3,8 @@
 // last control block before it, and as much of it as the file holds.
 #include "framework/files/GIFFiles.h"
 
+#include "framework/files/NewSurfaces.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
@@ -47,7 +49,7 @@ Surface ReadPicture(GifFileType& file, int transparent) {
     const GifImageDesc& picture = file.Image;
     if (!FitsRGBASurface(picture.Width, picture.Height))
         return Damaged();
-    Surface image(SDL_CreateRGBSurface(SDL_SWSURFACE, picture.Width, picture.Height, 8, 0, 0, 0, 0));
+    Surface image = NewSurface(picture.Width, picture.Height, 8);
     if (!image)
         return nullptr;
     // A palette of 8 bits has room for 256 colours, and those that the file does not give are black.

@@ -1,21 +1,21 @@
-// A file's format is told as SDL_image tells it, by its first bytes, and a TGA file, which has none, by its name.
-// SDL_image's own decoders trust what a file says of itself, so each format that one of them reads is checked whole
-// before it sees the file. Where a check would have to decode, or where SDL_image's glue to a library is the fault, the
-// format's own library decodes instead: libpng, since SDL_image waits for ever on a PNG file that ends too soon;
-// giflib, since only decoding finds a GIF file's circular codes; libtiff, to learn the size before SDL is asked for a
-// surface; and libwebp, since SDL_image keeps the bytes of every WebP file and frees a pointer that it never set.
+// A file's format is told by its first bytes, and a TGA file, which has none, by its name. Each format is read by
+// one decoder, which judges every size from what it has itself read before it allocates: libpng, giflib, libjpeg,
+// libtiff and libwebp for theirs, and decoders of this program for the simple formats.
 #include "framework/files/ImageFiles.h"
 
 #include "framework/Assets.h"
+#include "framework/files/BMPFiles.h"
 #include "framework/files/GIFFiles.h"
-#include "framework/files/ImageChecks.h"
+#include "framework/files/JPEGFiles.h"
+#include "framework/files/PCXFiles.h"
 #include "framework/files/PNGFiles.h"
+#include "framework/files/PNMFiles.h"
+#include "framework/files/TGAFiles.h"
 #include "framework/files/TIFFFiles.h"
 #include "framework/files/WebPFiles.h"
 #include "framework/files/XPMFiles.h"
 #include "platform/Files.h"
 
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstring>
 
@@ -23,37 +23,78 @@ namespace skyvale {
 
 namespace {
 
-using Stream = Owned<SDL_RWops, SDL_FreeRW>;
 using Bytes = std::string_view;
 
-// A decoder that SDL_image is to run, on a file that has passed `check`.
-template <bool (*check)(Bytes), SDL_Surface* (*decode)(SDL_RWops*)>
-Surface Checked(Bytes bytes, SDL_RWops& stream) {
-    if (!check(bytes)) {
-        SDL_SetError("The image is damaged");
-        return nullptr;
-    }
-    return Surface(decode(&stream));
+bool Starts(Bytes bytes, Bytes mark, std::size_t at = 0) {
+    return bytes.size() >= at + mark.size() && bytes.substr(at, mark.size()) == mark;
 }
 
-template <Surface (*decode)(Bytes)>
-Surface Own(Bytes bytes, SDL_RWops&) {
-    return decode(bytes);
+bool IsIcon(Bytes bytes, char type) {
+    return Starts(bytes, {"\0\0", 2}) && bytes.size() > 3 && bytes[2] == type && bytes[3] == 0 && bytes.size() > 4 &&
+           (bytes[4] != 0 || (bytes.size() > 5 && bytes[5] != 0));
+}
+bool IsCUR(Bytes bytes) {
+    return IsIcon(bytes, 2);
+}
+bool IsICO(Bytes bytes) {
+    return IsIcon(bytes, 1);
+}
+bool IsBMP(Bytes bytes) {
+    return Starts(bytes, "BM");
+}
+bool IsGIF(Bytes bytes) {
+    return Starts(bytes, "GIF87a") || Starts(bytes, "GIF89a");
+}
+bool IsJPEG(Bytes bytes) {
+    return Starts(bytes, "\xFF\xD8\xFF");
+}
+bool IsPCX(Bytes bytes) {
+    return bytes.size() >= 3 && bytes[0] == 10 && static_cast<std::uint8_t>(bytes[1]) <= 5 &&
+           (bytes[2] == 0 || bytes[2] == 1);
+}
+bool IsPNG(Bytes bytes) {
+    return Starts(bytes, "\x89PNG\r\n\x1A\n");
+}
+bool IsPNM(Bytes bytes) {
+    return bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
+           std::strchr(" \t\r\n\v\f#", bytes[2]) && bytes[2] != 0;
+}
+bool IsTIFF(Bytes bytes) {
+    return Starts(bytes, {"II*\0", 4}) || Starts(bytes, {"MM\0*", 4});
+}
+bool IsXPM(Bytes bytes) {
+    return Starts(bytes, "/* XPM */");
+}
+bool IsWebP(Bytes bytes) {
+    return Starts(bytes, "RIFF") && Starts(bytes, "WEBP", 8);
+}
+bool IsXCF(Bytes bytes) {
+    return Starts(bytes, "gimp xcf");
+}
+bool IsILBM(Bytes bytes) {
+    return Starts(bytes, "FORM") && (Starts(bytes, "ILBM", 8) || Starts(bytes, "PBM ", 8));
+}
+bool IsXV(Bytes bytes) {
+    return Starts(bytes, "P7 332");
 }
 
-// Every format, in the order in which SDL_image looks for them.
+// GIMP's pictures need all of a layered editor's drawing to be shown, Amiga's have no library that is kept up, and
+// thumbnails of an old viewer are not worth a decoder of their own.
+template <const char* name>
+Surface Refuse(Bytes) {
+    SDL_SetError("%s pictures are not read", name);
+    return nullptr;
+}
+constexpr char XCF[] = "XCF", ILBM[] = "ILBM", XV[] = "XV";
+
 struct Format {
-    int (*Is)(SDL_RWops*);
-    Surface (*Decode)(Bytes, SDL_RWops&);
+    bool (*Is)(Bytes);
+    Surface (*Decode)(Bytes);
 };
 constexpr Format Formats[] = {
-    {IMG_isCUR, Checked<CheckICO, IMG_LoadCUR_RW>},  {IMG_isICO, Checked<CheckICO, IMG_LoadICO_RW>},
-    {IMG_isBMP, Checked<CheckBMP, IMG_LoadBMP_RW>},  {IMG_isGIF, Own<DecodeGIF>},
-    {IMG_isJPG, Checked<CheckJPEG, IMG_LoadJPG_RW>}, {IMG_isLBM, Checked<CheckLBM, IMG_LoadLBM_RW>},
-    {IMG_isPCX, Checked<CheckPCX, IMG_LoadPCX_RW>},  {IMG_isPNG, Own<DecodePNG>},
-    {IMG_isPNM, Checked<CheckPNM, IMG_LoadPNM_RW>},  {IMG_isTIF, Own<DecodeTIFF>},
-    {IMG_isXCF, Checked<CheckXCF, IMG_LoadXCF_RW>},  {IMG_isXPM, Own<DecodeXPM>},
-    {IMG_isXV, Checked<CheckXV, IMG_LoadXV_RW>},     {IMG_isWEBP, Own<DecodeWebP>},
+    {IsCUR, DecodeIcon}, {IsICO, DecodeIcon},  {IsBMP, DecodeBMP},     {IsGIF, DecodeGIF}, {IsJPEG, DecodeJPEG},
+    {IsPNG, DecodePNG},  {IsTIFF, DecodeTIFF}, {IsWebP, DecodeWebP},   {IsXPM, DecodeXPM}, {IsPNM, DecodePNM},
+    {IsPCX, DecodePCX},  {IsXCF, Refuse<XCF>}, {IsILBM, Refuse<ILBM>}, {IsXV, Refuse<XV>},
 };
 
 bool HasTGAName(const char* path) {
@@ -62,14 +103,11 @@ bool HasTGAName(const char* path) {
 }
 
 Surface Decode(const char* path, Bytes bytes) {
-    const Stream stream(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
-    if (!stream)
-        return nullptr;
     if (HasTGAName(path))
-        return Checked<CheckTGA, IMG_LoadTGA_RW>(bytes, *stream);
+        return DecodeTGA(bytes);
     for (const Format& format : Formats)
-        if (format.Is(stream.get()))
-            return format.Decode(bytes, *stream);
+        if (format.Is(bytes))
+            return format.Decode(bytes);
     SDL_SetError("Unsupported image format");
     return nullptr;
 }
@@ -82,13 +120,31 @@ bool CoverEveryPixel(SDL_Surface& image) {
         return image.format->BytesPerPixel >= 2 && image.format->BytesPerPixel <= 4;
     if (image.format->BitsPerPixel != 8) // Then the palette's room is less than a byte can count.
         return false;
-    for (int y = 0; y < image.h && palette->ncolors < 256; y++) {
+    if (palette->ncolors >= 256)
+        return true;
+    // No byte is larger than all of them ORed together, which is quick to find, eight at a time.
+    std::uint64_t all = 0;
+    for (int y = 0; y < image.h; y++) {
         const auto* row = static_cast<const std::uint8_t*>(image.pixels) + std::size_t{image.pitch} * y;
-        const int highest = *std::max_element(row, row + image.w);
-        for (int i = palette->ncolors; i <= highest; i++)
-            palette->colors[i] = {0, 0, 0, 0};
-        palette->ncolors = std::max(palette->ncolors, highest + 1);
+        int x = 0;
+        for (std::uint64_t eight; x + 8 <= image.w; x += 8)
+            all |= (std::memcpy(&eight, row + x, 8), eight);
+        for (; x < image.w; x++)
+            all |= row[x];
     }
+    for (int shift = 32; shift >= 8; shift /= 2)
+        all |= all >> shift;
+    if ((all & 0xFF) < static_cast<unsigned>(palette->ncolors))
+        return true;
+    std::uint8_t highest = 0;
+    for (int y = 0; y < image.h; y++) {
+        const auto* row = static_cast<const std::uint8_t*>(image.pixels) + std::size_t{image.pitch} * y;
+        for (int x = 0; x < image.w; x++)
+            highest = std::max(highest, row[x]);
+    }
+    for (int i = palette->ncolors; i <= highest; i++)
+        palette->colors[i] = {0, 0, 0, 0};
+    palette->ncolors = std::max(palette->ncolors, highest + 1);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // `Reading`, outside the one function that can be jumped back to, and that function holds nothing that needs one.
 #include "framework/files/PNGFiles.h"
 
+#include "framework/files/NewSurfaces.h"
+
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -57,10 +59,10 @@ bool Decode(png_structp png, png_infop info, Reading& reading) {
     const int width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     const int channels = png_get_channels(png, info);
     if (channels == 1)
-        reading.Image.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8, 0, 0, 0, 0));
+        reading.Image = NewSurface(width, height, 8);
     else
-        reading.Image.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 8 * channels, 0x0000FF, 0x00FF00,
-                                                 0xFF0000, channels == 4 ? 0xFF000000 : 0));
+        reading.Image =
+            NewSurface(width, height, 8 * channels, 0x0000FF, 0x00FF00, 0xFF0000, channels == 4 ? 0xFF000000 : 0);
     if (!reading.Image)
         png_error(png, "there is no room for it");
     SDL_Surface& image = *reading.Image;

@@ -2,6 +2,8 @@
 // tells the size first here, and keeps its complaints about odd files to itself.
 #include "framework/files/TIFFFiles.h"
 
+#include "framework/files/NewSurfaces.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -80,8 +82,7 @@ Surface DecodeTIFF(std::string_view bytes) {
         return nullptr;
     }
     // libtiff hands out pixels as words with R in the lowest byte.
-    Surface image(
-        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000));
+    Surface image = NewRGBASurface(width, height);
     if (!image || !TIFFReadRGBAImageOriented(file.get(), width, height, static_cast<std::uint32_t*>(image->pixels),
                                              ORIENTATION_TOPLEFT, 0))
         return nullptr;

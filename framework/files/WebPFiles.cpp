@@ -1,5 +1,7 @@
 #include "framework/files/WebPFiles.h"
 
+#include "framework/files/NewSurfaces.h"
+
 #include <webp/decode.h>
 
 namespace skyvale {
@@ -13,8 +15,8 @@ Surface DecodeWebP(std::string_view bytes) {
         return nullptr;
     }
     const bool alpha = features.has_alpha;
-    Surface image(SDL_CreateRGBSurface(SDL_SWSURFACE, features.width, features.height, alpha ? 32 : 24, 0x0000FF,
-                                       0x00FF00, 0xFF0000, alpha ? 0xFF000000 : 0));
+    Surface image =
+        alpha ? NewRGBASurface(features.width, features.height) : NewRGBSurface(features.width, features.height);
     if (!image)
         return nullptr;
     auto* pixels = static_cast<std::uint8_t*>(image->pixels);

@@ -1,14 +1,17 @@
 #include "framework/files/ImageFiles.h"
 #include "tests/framework/Fixtures.h"
+#include "tests/framework/PictureFiles.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestFiles.h"
 
 #include <SDL_image.h>
+#include <map>
 
 namespace skyvale {
 namespace {
 
 using namespace std::string_literals;
+using testing::StartsWith;
 
 std::string ImageFile(const std::string& name) {
     return ReadTestFile(ImagePath(name)).value_or("");
@@ -47,10 +50,11 @@ std::string GIF(int width, int height, std::string_view codes) {
 }
 
 TEST(ImageFilesTest, DecodesEachFormatAsTheImageLibraryDid) {
-    std::vector<std::string> names = {"alpha.png", "palette.png", "grey.png",       "greyalpha.png",   "interlaced.png",
-                                      "deep.png",  "lzw.tif",     "interlaced.gif", "transparent.gif", "packed.xcf"};
+    std::vector<std::string> names = {"alpha.png",       "palette.png",     "grey.png", "greyalpha.png",
+                                      "interlaced.png",  "deep.png",        "lzw.tif",  "interlaced.gif",
+                                      "transparent.gif", "progressive.jpg", "grey.jpg"};
     for (const std::string format :
-         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "xcf", "lbm", "ico", "cur", "xv"})
+         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "ico", "cur"})
         names.push_back("quarters." + format);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -58,6 +62,45 @@ TEST(ImageFilesTest, DecodesEachFormatAsTheImageLibraryDid) {
         const Surface theirs(IMG_Load(ImagePath(name).c_str()));
         ASSERT_TRUE(ours && theirs);
         EXPECT_EQ(ours->w, theirs->w);
+        EXPECT_TRUE(TexturePixels(*ours) == TexturePixels(*theirs));
+    }
+}
+
+// The image library hands out the four inks of a CMYK file as they are, and its pixels show them as colours; the inks
+// are inverted, as Adobe's files keep them, so each colour is the ink's complement darkened by the black one.
+TEST(ImageFilesTest, ShowsTheInksOfACMYKFileAsColours) {
+    const Surface ours = LoadSurface(ImagePath("cmyk.jpg").c_str());
+    const Surface inks(IMG_Load(ImagePath("cmyk.jpg").c_str()));
+    ASSERT_TRUE(ours && inks);
+    ASSERT_EQ(inks->format->BytesPerPixel, 4);
+    std::string expected;
+    for (int y = 0; y < inks->h; y++)
+        for (int x = 0; x < inks->w; x++) {
+            const auto* ink = static_cast<const std::uint8_t*>(inks->pixels) + std::size_t{inks->pitch} * y + 4 * x;
+            for (int c = 0; c < 3; c++)
+                expected += static_cast<char>(ink[c] * ink[3] / 255);
+            expected += '\xFF';
+        }
+    EXPECT_TRUE(TexturePixels(*ours) == expected);
+}
+
+// Each variant of each simple format, as the image library reads it. Where the library is wrong, the same picture in
+// a variant that it reads right is the reference: it shifts the pixels of PCX files in planes, and reads a comment
+// that follows a number as part of the number.
+TEST(ImageFilesTest, DecodesTheVariantsOfTheSimpleFormatsAsTheImageLibraryDoes) {
+    ScratchDirectory scratch;
+    const std::map<std::string, std::string> same = {
+        {"1.pcx", "1.bmp"}, {"planes.pcx", "4.bmp"}, {"24.pcx", "24.bmp"}, {"comment.pgm", "5.pgm"}};
+    for (const auto& [name, bytes] : pictures::All())
+        ASSERT_TRUE(platform::WriteFile(name, bytes));
+    for (const auto& [name, bytes] : pictures::All()) {
+        SCOPED_TRACE(name);
+        const Surface ours = LoadSurface(name.c_str());
+        const Surface theirs(IMG_Load(same.contains(name) ? same.at(name).c_str() : name.c_str()));
+        ASSERT_TRUE(theirs) << IMG_GetError();
+        ASSERT_TRUE(ours) << SDL_GetError();
+        EXPECT_EQ(ours->w, theirs->w);
+        EXPECT_EQ(ours->h, theirs->h);
         EXPECT_TRUE(TexturePixels(*ours) == TexturePixels(*theirs));
     }
 }
@@ -89,7 +132,58 @@ TEST(ImageFilesTest, RefusesDamagedFilesWithoutCrashingOrWaitingForMore) {
     }
     ChildProcess loader(command);
     for (const auto& test : cases)
-        EXPECT_EQ(loader.ReadLine().value_or("the end of the output"), "refused") << test.Name;
+        EXPECT_THAT(loader.ReadLine().value_or("the end of the output"), StartsWith("refused")) << test.Name;
+    EXPECT_EQ(loader.Wait(), 0);
+}
+
+// Files written to make a decoder read them otherwise than the size was judged: each is refused before anything is
+// allocated for it, or drawn within what it holds.
+TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
+    ScratchDirectory scratch;
+    const std::string jpeg = ImageFile("quarters.jpg"), bmp = pictures::BMPs()[3].Bytes; // Runs of 8 bits.
+    const std::string tga = pictures::TGAs()[6].Bytes, xpm = ImageFile("quarters.xpm");
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Line;
+    } cases[] = {
+        {"marker.jpg", pictures::HiddenFrameJPEG(jpeg), "refused: The image claims 16383x43690 pixels"},
+        {"planes.lbm", pictures::DeepILBM(), "refused: ILBM pictures are not read"},
+        // The pixels of 16 x 16 behind a frame of 8,192 x 8,192.
+        {"short.jpg", Replaced(jpeg, 163, HighFirst(8192, 2) + HighFirst(8192, 2)),
+         "refused: The JPEG file is damaged: its data ends too soon"},
+        {"quarters.xcf", ImageFile("quarters.xcf"), "refused: XCF pictures are not read"},
+        {"return.xv", "P7 332\r\n#END_OF_COMMENTS\r\n16383 65535 255\r\n", "refused: XV pictures are not read"},
+        // A comment that follows a number straight away does not end the header.
+        {"comment.pnm", "P5\n16383#\n65535 255\n" + std::string(64, '\0'), "refused: The image claims 16383x65535"},
+        {"short.pnm", "P6 4 4 255\n" + std::string(47, '\0'), "refused: The PNM file is damaged"},
+        {"number.pnm", "P2 2 1 255 7 1" + std::string(30, '9'), "refused: The PNM file is damaged"},
+        // Runs that move out of the picture, and a header that claims more colours than a palette holds.
+        {"far.bmp", bmp.substr(0, bmp.size() - 2) + "\0\x02\xFF\xFF\x03\x09\0\x01"s, "7x5"},
+        {"colors.bmp", Replaced(bmp, 46, LowFirst(257, 4)), "refused: The BMP file is damaged"},
+        {"cut-runs.bmp", bmp.substr(0, bmp.size() - 12), "refused: The BMP file is damaged"},
+        {"cut.bmp", pictures::BMPs()[7].Bytes.substr(0, 100), "refused: The BMP file is damaged"},
+        // Masks that SDL would read as more than eight bits.
+        {"masks.bmp", Replaced(pictures::BMPs()[6].Bytes, 54, LowFirst(0xFFF800, 4)),
+         "refused: The BMP file is damaged"},
+        {"runs.tga", tga.substr(0, tga.size() - 5), "refused: The TGA file is damaged"},
+        {"map.tga", Replaced(pictures::TGAs()[0].Bytes, 3, LowFirst(250, 2)), "refused: The TGA file is damaged"},
+        {"line.pcx", Replaced(pictures::PCXs()[0].Bytes, 66, LowFirst(6, 2)), "refused: The PCX file is damaged"},
+        {"cut.pcx", pictures::PCXs()[1].Bytes.substr(0, 140), "refused: The PCX file is damaged"},
+        {"rows.xpm", xpm.substr(0, xpm.size() - 40) + "};", "refused: The XPM file is damaged"},
+        {"count.xpm", std::string(xpm).replace(xpm.find("16 16 4 1"), 9, "16 16 99999999999999999999 1"),
+         "refused: The XPM file is damaged"},
+        {"offset.ico", Replaced(ImageFile("quarters.ico"), 18, LowFirst(0xFFFFFFF0, 4)),
+         "refused: The icon file is damaged"},
+    };
+    std::vector<std::string> command = {"timeout", "120", SKYVALE_LOAD_IMAGES};
+    for (const auto& test : cases) {
+        ASSERT_TRUE(platform::WriteFile(test.Name, test.Bytes));
+        command.push_back(test.Name);
+    }
+    ChildProcess loader(command);
+    for (const auto& test : cases)
+        EXPECT_THAT(loader.ReadLine().value_or("the end of the output"), StartsWith(test.Line)) << test.Name;
     EXPECT_EQ(loader.Wait(), 0);
 }
 

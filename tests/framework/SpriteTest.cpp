@@ -45,7 +45,7 @@ protected:
 
 TEST_F(SpriteTest, ReadsEveryFormatAndHidesAColorInIt) {
     for (const std::string format :
-         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "lbm", "ico", "cur", "xv"}) {
+         {"bmp", "gif", "png", "jpg", "tif", "webp", "pcx", "tga", "ppm", "xpm", "ico", "cur"}) {
         SCOPED_TRACE(format);
         ASSERT_TRUE(sprite_.LoadFromFile(Image("quarters." + format)));
         const Bitmap frame = Drawing(sprite_);
@@ -197,6 +197,9 @@ TEST_F(SpriteTest, SurvivesMissingAndDamagedFiles) {
                                  Asset("tall.gif", std::string(gif).replace(38, 4, "\xFF\x3F\xFF\xFF")),
                                  Asset("narrow.xpm", R"(/* XPM */ "64 1 1 1", "a c #FF0000", "aa")"),
                                  Asset("typo.xpm", R"(/* XPM */ "2 1 1 1", "a c #FF0000", "ab")"),
+                                 Image("quarters.lbm"),
+                                 Image("quarters.xv"),
+                                 Image("quarters.xcf"),
                                  Asset("text.tga", "no image")};
     for (const std::string& name : names)
         EXPECT_FALSE(sprite_.LoadFromFile(name)) << name;
@@ -221,6 +224,9 @@ TEST_F(SpriteTest, SurvivesMissingAndDamagedFiles) {
     EXPECT_THAT(log, testing::ContainsRegex("Could not load [^\n]*empty.png"));
     EXPECT_THAT(log, testing::ContainsRegex("Could not load [^\n]*tall.gif: The GIF file is damaged"));
     EXPECT_THAT(log, testing::ContainsRegex("TsvSprite[0-9]+ @ Filename: [^\n]*text.tga is Null\n"));
+    for (const char* format : {"lbm: ILBM", "xv: XV", "xcf: XCF"})
+        EXPECT_THAT(log, testing::ContainsRegex("Could not load [^\n]*quarters." + std::string(format) +
+                                                " pictures are not read\n"));
 }
 
 TEST_F(SpriteTest, ShowsAnImageLargerThanAnyTexture) {

@@ -1,4 +1,5 @@
-// The picture in each image format that the image library reads, in several of the layouts of each.
+// The picture in each image format that the program reads or refuses, in several of the layouts of each.
+#include "tests/framework/PictureFiles.h"
 #include "tests/fuzz/AssetSeeds.h"
 
 #include <functional>
@@ -372,10 +373,7 @@ std::string TIFF(bool big, int compression, bool alpha) {
 // ---- PCX, TGA, PNM, XPM, XV
 
 std::string PCX(int planes) {
-    const int bytesPerLine = W + W % 2;
-    // The decoder unpacks the three planes of a row into one row of the surface, which an odd width would overrun, so
-    // that picture is as wide as its padded rows.
-    const int width = planes == 3 ? bytesPerLine : W;
+    const int bytesPerLine = W + W % 2, width = W;
     const std::string header = std::string("\x0A\x05\x01\x08", 4) + Little(0, 2) + Little(0, 2) + Little(width - 1, 2) +
                                Little(H - 1, 2) + Little(72, 2) + Little(72, 2) + Palette(RGB, 16) + '\0' +
                                static_cast<char>(planes) + Little(bytesPerLine, 2) + Little(1, 2) +
@@ -595,18 +593,38 @@ SeedFiles ImageSeeds() {
         seeds["pnm-p" + std::to_string(kind)] = PNM(kind);
     seeds["xpm"] = XPM(1);
     seeds["xpm-2-characters"] = XPM(2);
-    seeds["xv"] = XV();
-    seeds["lbm-ilbm-4-planes"] = LBM(4, false, false);
-    seeds["lbm-ilbm-8-planes-packed"] = LBM(8, true, false);
-    seeds["lbm-ilbm-24-planes"] = LBM(24, true, false);
-    seeds["lbm-pbm"] = LBM(8, true, true);
-    seeds["xcf"] = XCF(false);
-    seeds["xcf-rle"] = XCF(true);
+    seeds["refused-xv"] = XV();
+    seeds["refused-lbm-ilbm-4-planes"] = LBM(4, false, false);
+    seeds["refused-lbm-ilbm-8-planes-packed"] = LBM(8, true, false);
+    seeds["refused-lbm-ilbm-24-planes"] = LBM(24, true, false);
+    seeds["refused-lbm-pbm"] = LBM(8, true, true);
+    seeds["refused-xcf"] = XCF(false);
+    seeds["refused-xcf-rle"] = XCF(true);
     const std::string ppm = PNM(6);
     seeds["jpeg-baseline"] = Encoded("cjpeg -quality 90 -outfile out in.ppm", ppm, "ppm");
     seeds["jpeg-progressive-gray"] = Encoded("cjpeg -progressive -grayscale -outfile out in.ppm", ppm, "ppm");
     // The image library reads only the plain lossy form of WebP.
     seeds["webp-lossy"] = Encoded("cwebp -quiet -q 80 in.ppm -o out", ppm, "ppm");
+    // The variants of the simple formats, of a size of their own: depths, palettes, runs, orders of rows, masks, text
+    // and raw numbers.
+    for (const auto& [name, bytes] : pictures::All())
+        seeds["shape-" + name] = bytes;
+    // Shapes that a second reading of a file could take otherwise than the decoder: a marker without a length,
+    // numbers followed by comments or odd blanks, runs and counts that disagree with what follows them.
+    const std::string jpeg = seeds["jpeg-baseline"];
+    seeds["jpeg-marker-without-length"] = jpeg.substr(0, 2) + "\xFF\x01\xFF\xFF" + jpeg.substr(2);
+    seeds["jpeg-restart-markers"] = Encoded("cjpeg -restart 1 -outfile out in.ppm", ppm, "ppm");
+    seeds["jpeg-unsampled-float"] = Encoded("cjpeg -sample 1x1 -dct float -outfile out in.ppm", ppm, "ppm");
+    seeds["pnm-comments-after-numbers"] =
+        "P6\v" + std::to_string(W) + "#w\n" + std::to_string(H) + "#h\n\f255\n" + ppm.substr(ppm.size() - 3 * W * H);
+    seeds["pnm-p3-odd-blanks"] = "P3\f" + std::to_string(W) + "\r" + std::to_string(H) + "\t\v2\n" + [] {
+        std::string values;
+        for (int i = 0; i < 3 * W * H; i++)
+            values += i % 2 ? "2\v" : "0\f";
+        return values;
+    }();
+    seeds["shape-xpm-comment-with-quotes"] = "/* XPM */\n/* \"1 1 1 1\" */ static char *x[] = {\"2 1 2 1\",\n"
+                                             "\"a c None\", \"b m white c #abc\", /* \"ab\" */ \"ba\"};";
     return seeds;
 }
 

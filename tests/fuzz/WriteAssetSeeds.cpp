@@ -72,8 +72,12 @@ int main(int count, char** arguments) {
             return fs::relative(path, platform::ExecutablePath().parent_path()).string();
         };
         Write(output / "image", ImageSeeds(), [&](const std::string& path) {
+            // Seeds of the formats that are not read must be refused; those of shapes have a size of their own.
+            const std::string name = fs::path(path).filename();
             const Surface image = LoadSurface(path.c_str());
-            return image && image->w >= SeedWidth && image->h == SeedHeight; // IFF rows hold 16 pixels each
+            if (name.starts_with("refused-"))
+                return !image;
+            return image && (name.starts_with("shape-") || (image->w == SeedWidth && image->h == SeedHeight));
         });
         Write(output / "font", FontSeeds(font), [&](const std::string& path) {
             TsvTrueTypeFont loaded;
