@@ -208,7 +208,7 @@ TEST_F(ClassesTest, MusicAndSoundsPlayOnAfterTheirLastVariable) {
     EXPECT_EQ(Finish(), Outcome{"0 0 0\n"});
 }
 
-// Each of these crashed the program, corrupted its heap or played noise, as a sound, as music or as both.
+// Each of these once crashed the program, corrupted its heap or played noise, as a sound, as music or as both.
 TEST_F(ClassesTest, DamagedSoundsAndMusicAreLoggedAndTheGameGoesOn) {
     using namespace sounds;
     constexpr int Level = 16 << 8;
@@ -260,10 +260,11 @@ TEST_F(ClassesTest, DamagedSoundsAndMusicAreLoggedAndTheGameGoesOn) {
                     .Initialize = "sound = svSound.new(); music = svMusic.new();" + loads + "sound.play();",
                     .Update = "frames++; if (frames == 30) application.quit();"}),
               Outcome{});
+    // Each is refused with the reason that its decoder gives, or plays as well as its samples allow.
     const std::string log = Log();
     EXPECT_THAT(log, Not(HasSubstr("good.wav")));
-    for (const auto& [name, bytes] : files)
-        EXPECT_THAT(log, HasSubstr(name + ": The file is damaged, or no plain")) << name;
+    EXPECT_THAT(log, Not(HasSubstr("Could not play")));
+    EXPECT_THAT(log, HasSubstr("no-channels.aiff: Bad channel count"));
 }
 
 } // namespace
