@@ -66,12 +66,12 @@ std::size_t AudioConverter::Pull(std::int16_t* out, std::size_t frames) {
 }
 
 std::size_t AudioConverter::Finish(std::int16_t* out, std::size_t frames) {
-    if (!started_ || frames == 0 || frames_ > 0 || position_ >= One)
-        return 0;
-    out[0] = ToSample(last_[0]);
-    out[1] = ToSample(last_[1]);
-    started_ = false;
-    return 1;
+    std::size_t made = 0;
+    for (; started_ && frames_ == 0 && made < frames && position_ < One; made++, position_ += step_) {
+        out[2 * made] = ToSample(last_[0]);
+        out[2 * made + 1] = ToSample(last_[1]);
+    }
+    return made;
 }
 
 std::uint64_t AudioConverter::DeviceFrames(std::uint64_t frames, int rate) const {

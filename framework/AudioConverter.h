@@ -20,7 +20,8 @@ public:
     void Feed(const AudioFormat& format, std::span<const float> samples);
     // Writes up to `frames` frames; fewer once the block is used up.
     std::size_t Pull(std::int16_t* out, std::size_t frames);
-    // At the end of the piece: the last frame, which `Pull` holds back to reach the block after it.
+    // At the end of the piece: the last frame for as long as it lasts, which `Pull` holds back to reach the block
+    // after it. Writes up to `frames` frames, and none once it is over.
     std::size_t Finish(std::int16_t* out, std::size_t frames);
     void Reset() { *this = AudioConverter(deviceRate_); }
 

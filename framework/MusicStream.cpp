@@ -25,6 +25,7 @@ bool MusicStream::Start(int loops) {
     converter_.Reset();
     loopsLeft_ = loops == 1 ? 0 : loops;
     madeSinceStart_ = 0;
+    ending_ = false;
     over_ = !decoder_->Rewind();
     if (over_)
         SDL_SetError("The music cannot start again");
@@ -50,9 +51,11 @@ bool MusicStream::Render(std::int16_t* out, std::size_t frames) {
         const std::size_t pulled = converter_.Pull(out + 2 * made, frames - made);
         made += pulled;
         madeSinceStart_ += pulled;
-        if (made < frames && !Decode()) {
-            made += converter_.Finish(out + 2 * made, frames - made);
-            over_ = true;
+        if (made < frames && (ending_ || !Decode())) {
+            ending_ = true;
+            const std::size_t last = converter_.Finish(out + 2 * made, frames - made);
+            made += last;
+            over_ = last == 0;
         }
     }
     std::fill(out + 2 * made, out + 2 * frames, 0);
@@ -64,6 +67,7 @@ void MusicStream::Seek(double position) {
         return;
     decoder_->Seek(position);
     converter_.Reset();
+    ending_ = false;
 }
 
 } // namespace skyvale

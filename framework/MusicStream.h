@@ -36,6 +36,7 @@ private:
     AudioConverter converter_;
     std::vector<float> block_;
     int loopsLeft_ = 0;
+    bool ending_ = false; // The decoder is done, and the converter gives its last frame.
     bool over_ = true;
     std::uint64_t madeSinceStart_ = 0; // A piece that makes no sound at all is not looped.
 };

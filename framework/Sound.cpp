@@ -59,8 +59,13 @@ std::unique_ptr<Samples> Decode(AudioDecoder& decoder, int deviceRate) {
             pulled = converter.Pull(frames.data() + 2 * made, Piece);
         }
     }
-    if (grow(1))
-        made += converter.Finish(frames.data() + 2 * made, 1);
+    for (std::size_t pulled = Piece; pulled > 0; made += pulled) {
+        if (!grow(Piece)) {
+            SDL_SetError("The sound would take more than the memory that is left");
+            return nullptr;
+        }
+        pulled = converter.Finish(frames.data() + 2 * made, Piece);
+    }
     frames.resize(2 * made);
     frames.shrink_to_fit();
     samples->Kept.TrySet(made * Mixer::FrameBytes); // No more than before.
