@@ -51,6 +51,7 @@ std::unique_ptr<AudioDecoder> OpenAudio(const std::shared_ptr<const std::string>
 
 // The readers of each library, for `OpenAudio`.
 std::unique_ptr<AudioDecoder> OpenSampled(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
+std::unique_ptr<AudioDecoder> OpenVoc(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenMp3(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenModule(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenMidi(const std::shared_ptr<const std::string>& bytes, std::string& refusal);

@@ -1,4 +1,4 @@
-// WAV (PCM and both ADPCMs), AIFF and AIFC, 8SVX, VOC, FLAC and Ogg Vorbis files, read by libsndfile from memory.
+// WAV (PCM and both ADPCMs), AIFF and AIFC, 8SVX, FLAC and Ogg Vorbis files, read by libsndfile from memory.
 #include "framework/files/AudioFiles.h"
 
 #include <sndfile.h>
@@ -56,7 +56,6 @@ bool IsKnownKind(int format) {
     case SF_FORMAT_WAVEX:
     case SF_FORMAT_AIFF:
     case SF_FORMAT_SVX:
-    case SF_FORMAT_VOC:
     case SF_FORMAT_FLAC: return true;
     case SF_FORMAT_OGG: return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
     default: return false;

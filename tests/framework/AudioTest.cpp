@@ -188,12 +188,12 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         {"8-bit-stereo.aiff", AIFF{19 << 8, 2, 8}.File(), Yes, Yes, 19 << 8},
         {"padded.aiff", AIFF{.Level = 20 << 8, .Before = IffChunk("ANNO", "odd")}.File(), Yes, Yes, 20 << 8},
         {"voice.8svx", EightSVX(21 << 8), Yes, Yes, 21 << 8},
-        {"oldest.voc", Voc({VocSamples(22 << 8), {2, Square(22 << 8, 1, 8)}, {5, "text"}}), No, No, 22 << 8},
+        {"oldest.voc", Voc({VocSamples(22 << 8), {2, Square(22 << 8, 1, 8)}, {5, "text"}}), Yes, Yes, 22 << 8},
         {"new-8-bit.voc", Voc({VocNewSamples(23 << 8, Rate, 8, 1, 0)}), Yes, Yes, 23 << 8},
         {"new-16-bit-stereo.voc", Voc({{6, BytesOf(1, 2)}, VocNewSamples(24 << 8, Rate, 16, 2), {7, ""}}), Yes, Yes,
          24 << 8},
         {"extended.voc", Voc({VocExtension(), {1, std::string(2, '\0') + Square(25 << 8, 2, 8)}}), Yes, Yes, 25 << 8},
-        {"silence.voc", Voc({VocSamples(26 << 8), {3, BytesOf(Frames - 1, 2) + RateCode(Rate)}}), No, No, 26 << 8},
+        {"silence.voc", Voc({VocSamples(26 << 8), {3, BytesOf(Frames - 1, 2) + RateCode(Rate)}}), Yes, Yes, 26 << 8},
         {"tone.ogg", sample("tone.ogg"), Yes, Yes, 0},
         {"tone.flac", sample("tone.flac"), Yes, Yes, 0},
         {"tone.mp3", sample("tone.mp3"), Yes, Yes, 0},
@@ -325,8 +325,14 @@ TEST(AudioConverterTest, KeepsLevelsAndLengthsAtEveryRateAndLayout) {
         std::vector<AudioFormat> Formats; // one block after the other
         std::size_t Frames;               // in each block
     } cases[] = {
-        {{{22050, 1}}, 1000},     {{{22050, 2}}, 1000},     {{{11025, 2}, {11025, 2}}, 777}, {{{44100, 6}}, 4096},
-        {{{1, 1}, {1, 1}}, 2},    {{{100, 3}}, 10},         {{{768000, 64}}, 256},           {{{8000, 1}, {48000, 2}}, 1152},
+        {{{22050, 1}}, 1000},
+        {{{22050, 2}}, 1000},
+        {{{11025, 2}, {11025, 2}}, 777},
+        {{{44100, 6}}, 4096},
+        {{{1, 1}, {1, 1}}, 2},
+        {{{100, 3}}, 10},
+        {{{768000, 64}}, 256},
+        {{{8000, 1}, {48000, 2}}, 1152},
         {{{22050, 2}, {22050, 1}}, 1},
     };
     for (const auto& [formats, frames] : cases) {
@@ -350,8 +356,9 @@ TEST(AudioConverterTest, KeepsLevelsAndLengthsAtEveryRateAndLayout) {
         const bool mono = formats.back().Channels == 1, changes = formats.front().Channels != formats.back().Channels;
         for (std::size_t i = 0; i < out.size(); i += 2) {
             ASSERT_EQ(out[i], 16384) << i;
-            if (!changes)
+            if (!changes) {
                 ASSERT_EQ(out[i + 1], mono ? 16384 : -8192) << i;
+            }
         }
     }
 }
