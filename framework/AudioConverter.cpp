@@ -1,16 +1,17 @@
 #include "framework/AudioConverter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skyvale {
 
 namespace {
 
+// Rounded to the nearest and clamped; a value that is not a number, as a floating-point file may hold, is silence.
 std::int16_t ToSample(float value) {
     float scaled = value * 32768.0f;
-    if (!(scaled == scaled)) // Not a number, as a floating-point file may hold.
-        scaled = 0;
-    scaled = scaled >= 32767.0f ? 32767.0f : scaled <= -32768.0f ? -32768.0f : scaled;
+    scaled = scaled == scaled ? scaled : 0.0f;
+    scaled = std::min(std::max(scaled, -32768.0f), 32767.0f);
     return static_cast<std::int16_t>(std::lrint(scaled));
 }
 
@@ -23,8 +24,9 @@ void AudioConverter::Feed(const AudioFormat& format, std::span<const float> samp
     for (std::size_t frame = 0; frame < frames_; frame++) {
         const float* in = samples.data() + frame * channels;
         float* out = stereo_.data() + 2 * frame;
-        if (channels == 1) {
-            out[0] = out[1] = in[0];
+        if (channels <= 2) {
+            out[0] = in[0];
+            out[1] = in[channels - 1];
             continue;
         }
         float sums[2] = {0, 0};
@@ -45,22 +47,46 @@ void AudioConverter::Feed(const AudioFormat& format, std::span<const float> samp
 std::size_t AudioConverter::Pull(std::int16_t* out, std::size_t frames) {
     std::size_t made = 0;
     while (made < frames && frames_ > 0) {
-        const std::uint64_t whole = position_ >> FractionBits;
-        if (whole >= frames_) {
+        const std::uint64_t end = static_cast<std::uint64_t>(frames_) << FractionBits;
+        if (position_ >= end) {
             // The block is used up: its last frame leads into the next one.
-            position_ -= static_cast<std::uint64_t>(frames_) << FractionBits;
+            position_ -= end;
             last_[0] = stereo_[2 * frames_ - 2];
             last_[1] = stereo_[2 * frames_ - 1];
             frames_ = 0;
             break;
         }
-        const float fraction = static_cast<float>(position_ & (One - 1)) / static_cast<float>(One);
-        const float* before = whole == 0 ? last_ : stereo_.data() + 2 * (whole - 1);
-        const float* after = stereo_.data() + 2 * whole;
-        for (int channel = 0; channel < 2; channel++)
-            out[2 * made + channel] = ToSample(before[channel] + (after[channel] - before[channel]) * fraction);
-        made++;
-        position_ += step_;
+        if (position_ < One) { // between the frame before the block and its first
+            const float fraction = static_cast<float>(position_) / static_cast<float>(One);
+            for (int channel = 0; channel < 2; channel++)
+                out[2 * made + channel] = ToSample(last_[channel] + (stereo_[channel] - last_[channel]) * fraction);
+            made++;
+            position_ += step_;
+            continue;
+        }
+        // As many as are taken from within the block: each from the frame before its position and the one after.
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>((end - position_ + step_ - 1) / step_, frames - made));
+        const float* frame = stereo_.data() - 2; // the frame before each whole position
+        std::int16_t* to = out + 2 * made;
+        if (((position_ | step_) & (One - 1)) == 0) { // on frames, as at the device's rate or a whole multiple of it
+            const std::uint64_t first = position_ >> FractionBits, stride = step_ >> FractionBits;
+            for (std::size_t i = 0; i < count; i++) {
+                const float* at = frame + 2 * (first + i * stride);
+                to[2 * i] = ToSample(at[0]);
+                to[2 * i + 1] = ToSample(at[1]);
+            }
+        } else {
+            std::uint64_t position = position_;
+            for (std::size_t i = 0; i < count; i++, position += step_) {
+                const float* at = frame + 2 * (position >> FractionBits);
+                const float fraction = static_cast<float>(position & (One - 1)) / static_cast<float>(One);
+                to[2 * i] = ToSample(at[0] + (at[2] - at[0]) * fraction);
+                to[2 * i + 1] = ToSample(at[1] + (at[3] - at[1]) * fraction);
+            }
+        }
+        made += count;
+        position_ += count * step_;
     }
     return made;
 }

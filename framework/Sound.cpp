@@ -37,13 +37,18 @@ std::unique_ptr<Samples> Decode(AudioDecoder& decoder, int deviceRate) {
     const auto grow = [&](std::size_t more) {
         if (2 * (made + more) <= frames.size())
             return true;
-        const std::size_t wanted = std::max<std::size_t>(made + more, made + made / 2);
-        if (!samples->Kept.TrySet(wanted * Mixer::FrameBytes))
+        std::size_t wanted = std::max<std::size_t>(made + more, made + made / 2);
+        if (!samples->Kept.TrySet(wanted * Mixer::FrameBytes) &&
+            !samples->Kept.TrySet((wanted = made + more) * Mixer::FrameBytes))
             return false;
         frames.resize(2 * wanted);
         return true;
     };
     constexpr std::size_t Piece = 4096;
+    if (!grow(static_cast<std::size_t>(claimed))) { // which may be more than the file holds, and is given back
+        SDL_SetError("The sound would take more than the memory that is left");
+        return nullptr;
+    }
     for (; read > 0; read = decoder.Read(block, format)) {
         decoded += block.size();
         if (decoded > MostDecodedSamples) {
