@@ -17,7 +17,7 @@ public:
     explicit AudioConverter(int deviceRate) : deviceRate_(deviceRate) {}
 
     // The next block of the piece, after the block before is used up. Its format may differ from the one before.
-    void Feed(const AudioFormat& format, std::span<const float> samples);
+    void Feed(const AudioFormat& format, std::span<const std::int16_t> samples);
     // Writes up to `frames` frames; fewer once the block is used up.
     std::size_t Pull(std::int16_t* out, std::size_t frames);
     // At the end of the piece: the last frame for as long as it lasts, which `Pull` holds back to reach the block
@@ -33,9 +33,9 @@ private:
     static constexpr std::uint64_t One = std::uint64_t{1} << FractionBits;
 
     int deviceRate_;
-    std::vector<float> stereo_; // The block's frames, folded into two channels.
+    std::vector<std::int16_t> stereo_; // The block's frames, folded into two channels.
     std::size_t frames_ = 0;
-    float last_[2] = {0, 0}; // The frame before the block.
+    std::int16_t last_[2] = {0, 0}; // The frame before the block.
     bool started_ = false;
     // Where the next frame is taken, with the frame before the block at 0 and the block's first at `One`.
     std::uint64_t position_ = 0;

@@ -5,8 +5,7 @@
 // what it gives us through SDL's own functions, so a lost image of ours still shows.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libX11.so\n"            // Xlib's locale and input-method tables
-           "leak:libSDL_image-1.2.so\n" // tables of the XCF and WebP decoders
-           "leak:vorbis_info_init\n";    // the header of an Ogg file that libsndfile cannot open
+           "leak:libSDL_image-1.2.so\n"; // tables of the XCF and WebP decoders
 }
 
 extern "C" const char* __lsan_default_options() {

@@ -12,7 +12,8 @@ std::shared_ptr<MusicStream> MusicStream::Load(const char* path, int deviceRate)
     stream->decoder_ = OpenAudioFile(path, false, stream->bytes_);
     if (!stream->decoder_)
         return nullptr;
-    const std::size_t kept = stream->bytes_->size() + stream->decoder_->StateBytes() + 2 * BlockSamples * sizeof(float);
+    const std::size_t kept =
+        stream->bytes_->size() + stream->decoder_->StateBytes() + 2 * BlockSamples * sizeof(std::int16_t);
     if (!stream->kept_.TrySet(kept)) {
         SDL_SetError("The music needs %zu bytes, more than the memory that is left", kept);
         return nullptr;

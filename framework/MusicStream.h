@@ -34,7 +34,7 @@ private:
     std::shared_ptr<const std::string> bytes_;
     std::unique_ptr<AudioDecoder> decoder_;
     AudioConverter converter_;
-    std::vector<float> block_;
+    std::vector<std::int16_t> block_;
     int loopsLeft_ = 0;
     bool ending_ = false; // The decoder is done, and the converter gives its last frame.
     bool over_ = true;

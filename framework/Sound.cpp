@@ -13,13 +13,13 @@ struct Samples {
     std::vector<std::int16_t> Frames;
 };
 
-// No more samples are decoded for one sound than the bound of the memory could hold, as floats, whatever the file
-// says of its length, so that a small file of a long silence at a high rate is not decoded for minutes.
-constexpr std::uint64_t MostDecodedSamples = platform::Memory::Bound / sizeof(float);
+// No more samples are decoded for one sound than the bound of the memory could hold, whatever the file says of its
+// length, so that a small file of a long silence at a high rate is not decoded for minutes.
+constexpr std::uint64_t MostDecodedSamples = platform::Memory::Bound / sizeof(std::int16_t);
 
 // The sound's frames in the device's format, or nothing with SDL's error set.
 std::unique_ptr<Samples> Decode(AudioDecoder& decoder, int deviceRate) {
-    std::vector<float> block;
+    std::vector<std::int16_t> block;
     AudioFormat format;
     std::size_t read = decoder.Read(block, format);
     AudioConverter converter(deviceRate);

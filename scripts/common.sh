@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(g++ cmake ninja-build pkg-config zlib1g-dev libmd-dev)
 build_packages+=(libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 build_packages+=(libpng-dev libgif-dev libtiff-dev libwebp-dev)
-build_packages+=(libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev)
+build_packages+=(libsndfile1-dev libvorbis-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev)
 build_packages+=(libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
 font_packages=(fonts-dejavu-core)
 # The General MIDI sound font that MIDI music is played with.

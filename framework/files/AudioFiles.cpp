@@ -6,15 +6,17 @@ namespace skyvale {
 
 namespace {
 
-enum class Kind { Sampled, Voc, Mp3, Midi, Module };
+enum class Kind { Sampled, Ogg, Voc, Mp3, Midi, Module };
 
 // What the first bytes say. Whatever says nothing may still be a tracker module, many kinds of which have no mark at
 // their beginning.
 Kind KindOf(std::string_view file) {
     const auto at = [&](std::size_t offset, std::string_view mark) { return file.substr(offset).starts_with(mark); };
     if ((at(0, "RIFF") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC") || at(8, "8SVX"))) ||
-        at(0, "fLaC") || at(0, "OggS"))
+        at(0, "fLaC"))
         return Kind::Sampled;
+    if (at(0, "OggS"))
+        return Kind::Ogg;
     if (at(0, "Creative Voice File\x1a"))
         return Kind::Voc;
     if (at(0, "MThd") || (at(0, "RIFF") && at(8, "RMID")))
@@ -31,6 +33,7 @@ std::unique_ptr<AudioDecoder> OpenAudio(const std::shared_ptr<const std::string>
                                         std::string& refusal) {
     switch (KindOf(*bytes)) {
     case Kind::Sampled: return OpenSampled(bytes, refusal);
+    case Kind::Ogg: return OpenOgg(bytes, refusal);
     case Kind::Voc: return OpenVoc(bytes, refusal);
     case Kind::Mp3: return OpenMp3(bytes, refusal);
     case Kind::Midi:

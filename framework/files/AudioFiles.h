@@ -28,9 +28,9 @@ class AudioDecoder {
 public:
     virtual ~AudioDecoder() = default;
 
-    // The next block of frames, interleaved, with samples between -1 and 1, and its format; none at the end of the
-    // piece or where the rest is damaged. A block holds at most BlockSamples samples.
-    virtual std::size_t Read(std::vector<float>& samples, AudioFormat& format) = 0;
+    // The next block of frames, of 16-bit samples, interleaved, and its format; none at the end of the piece or where
+    // the rest is damaged. A block holds at most BlockSamples samples.
+    virtual std::size_t Read(std::vector<std::int16_t>& samples, AudioFormat& format) = 0;
     // Back to the beginning; false when the decoder cannot start again.
     virtual bool Rewind() = 0;
     // To the position that a game names: seconds from the beginning, or the order of a tracker module.
@@ -51,6 +51,7 @@ std::unique_ptr<AudioDecoder> OpenAudio(const std::shared_ptr<const std::string>
 
 // The readers of each library, for `OpenAudio`.
 std::unique_ptr<AudioDecoder> OpenSampled(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
+std::unique_ptr<AudioDecoder> OpenOgg(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenVoc(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenMp3(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenModule(const std::shared_ptr<const std::string>& bytes, std::string& refusal);

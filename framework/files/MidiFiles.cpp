@@ -69,14 +69,14 @@ public:
         return {};
     }
 
-    std::size_t Read(std::vector<float>& samples, AudioFormat& format) override {
+    std::size_t Read(std::vector<std::int16_t>& samples, AudioFormat& format) override {
         format = {RenderRate, 2};
         samples.clear();
         if (!player_ || fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING)
             return 0;
         constexpr int Frames = 1024;
         samples.resize(2 * Frames);
-        if (fluid_synth_write_float(synth_, Frames, samples.data(), 0, 2, samples.data(), 1, 2) != FLUID_OK) {
+        if (fluid_synth_write_s16(synth_, Frames, samples.data(), 0, 2, samples.data(), 1, 2) != FLUID_OK) {
             samples.clear();
             return 0;
         }

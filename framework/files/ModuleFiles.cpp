@@ -16,11 +16,11 @@ public:
     ModuleDecoder& operator=(const ModuleDecoder&) = delete;
     ~ModuleDecoder() override { openmpt_module_destroy(module_); }
 
-    std::size_t Read(std::vector<float>& samples, AudioFormat& format) override {
+    std::size_t Read(std::vector<std::int16_t>& samples, AudioFormat& format) override {
         format = {RenderRate, 2};
         samples.resize(BlockSamples);
         const std::size_t frames =
-            openmpt_module_read_interleaved_float_stereo(module_, RenderRate, BlockSamples / 2, samples.data());
+            openmpt_module_read_interleaved_stereo(module_, RenderRate, BlockSamples / 2, samples.data());
         samples.resize(std::min(frames, BlockSamples / 2) * 2);
         return samples.size() / 2;
     }

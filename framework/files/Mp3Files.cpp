@@ -56,13 +56,13 @@ public:
         if (!handle_)
             return mpg123_plain_strerror(error);
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        // Every rate that the format knows, in floating point, so that the decoder never resamples by itself.
+        // Every rate that the format knows, so that the decoder never resamples by itself.
         mpg123_format_none(handle_);
         const long* rates = nullptr;
         std::size_t count = 0;
         mpg123_rates(&rates, &count);
         for (std::size_t i = 0; i < count; i++)
-            mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+            mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
         if (mpg123_replace_reader_handle(handle_, ReadFrom, SeekTo, nullptr) != MPG123_OK ||
             mpg123_open_handle(handle_, &cursor_) != MPG123_OK)
             return mpg123_strerror(handle_);
@@ -72,14 +72,15 @@ public:
         return {};
     }
 
-    std::size_t Read(std::vector<float>& samples, AudioFormat& format) override {
+    std::size_t Read(std::vector<std::int16_t>& samples, AudioFormat& format) override {
         // Each call of the library decodes a frame at most; a file of frames that hold nothing is over after a few.
         constexpr int MostEmptyTurns = 64;
         samples.resize(BlockSamples);
         for (int turn = 0; turn < MostEmptyTurns && !over_; turn++) {
             std::size_t done = 0;
-            const int status = mpg123_read(handle_, samples.data(), BlockSamples * sizeof(float), &done);
-            const std::size_t frames = done / sizeof(float) / format_.Channels;
+            const int status = mpg123_read(handle_, reinterpret_cast<unsigned char*>(samples.data()),
+                                           BlockSamples * sizeof(std::int16_t), &done);
+            const std::size_t frames = done / sizeof(std::int16_t) / format_.Channels;
             if (frames > 0) {
                 samples.resize(frames * format_.Channels);
                 format = format_;
@@ -122,7 +123,7 @@ private:
     bool ReadFormat() {
         long rate = 0;
         int channels = 0, encoding = 0;
-        if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_FLOAT_32)
+        if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_SIGNED_16)
             return false;
         format_ = {static_cast<int>(std::clamp<long>(rate, 0, HighestAudioRate + 1)), channels};
         return IsPlayable(format_);

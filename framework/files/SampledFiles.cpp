@@ -1,4 +1,4 @@
-// WAV (PCM and both ADPCMs), AIFF and AIFC, 8SVX, FLAC and Ogg Vorbis files, read by libsndfile from memory.
+// WAV (PCM and both ADPCMs), AIFF and AIFC, 8SVX and FLAC files, read by libsndfile from memory.
 #include "framework/files/AudioFiles.h"
 
 #include <sndfile.h>
@@ -57,7 +57,6 @@ bool IsKnownKind(int format) {
     case SF_FORMAT_AIFF:
     case SF_FORMAT_SVX:
     case SF_FORMAT_FLAC: return true;
-    case SF_FORMAT_OGG: return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
     default: return false;
     }
 }
@@ -80,18 +79,19 @@ public:
         if (!IsKnownKind(info_.format))
             return "The file is of a kind that is not played";
         format_ = {info_.samplerate, info_.channels};
+        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE); // Floating-point samples beyond 1 are clipped.
         if (!IsPlayable(format_))
             return "The file's rate or number of channels cannot be played";
         return {};
     }
 
-    std::size_t Read(std::vector<float>& samples, AudioFormat& format) override {
+    std::size_t Read(std::vector<std::int16_t>& samples, AudioFormat& format) override {
         format = format_;
         if (!file_)
             return 0;
         const auto frames = static_cast<sf_count_t>(BlockSamples / static_cast<std::size_t>(format_.Channels));
         samples.resize(BlockSamples);
-        const sf_count_t read = sf_readf_float(file_, samples.data(), frames);
+        const sf_count_t read = sf_readf_short(file_, samples.data(), frames);
         samples.resize(static_cast<std::size_t>(std::clamp<sf_count_t>(read, 0, frames)) * format_.Channels);
         return samples.size() / format_.Channels;
     }
@@ -114,7 +114,7 @@ public:
     std::size_t StateBytes() const override { return StateSize; }
 
 private:
-    // libsndfile's state, with the buffers of its decoders, as measured for the largest of them (FLAC and Vorbis).
+    // libsndfile's state, with the buffers of its decoders, as measured for the largest of them (FLAC).
     static constexpr std::size_t StateSize = 512 << 10;
 
     void Close() {

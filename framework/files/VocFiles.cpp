@@ -115,7 +115,7 @@ public:
         return {};
     }
 
-    std::size_t Read(std::vector<float>& samples, AudioFormat& format) override {
+    std::size_t Read(std::vector<std::int16_t>& samples, AudioFormat& format) override {
         samples.clear();
         if (next_ >= segments_.size())
             return 0;
@@ -126,8 +126,9 @@ public:
         const std::string& file = *bytes_;
         const std::size_t first = segment.Offset + done_ * channels * segment.Bytes;
         for (std::size_t i = 0; !segment.Silent && i < samples.size(); i++)
-            samples[i] = segment.Bytes == 1 ? (static_cast<unsigned char>(file[first + i]) - 128) / 128.0f
-                                            : static_cast<std::int16_t>(Number(file, first + 2 * i, 2)) / 32768.0f;
+            samples[i] =
+                static_cast<std::int16_t>(segment.Bytes == 1 ? (static_cast<unsigned char>(file[first + i]) - 128) * 256
+                                                             : Number(file, first + 2 * i, 2));
         format = segment.Format;
         done_ += frames;
         if (done_ == segment.Frames) {

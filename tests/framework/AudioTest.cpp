@@ -342,9 +342,9 @@ TEST(AudioConverterTest, KeepsLevelsAndLengthsAtEveryRateAndLayout) {
         std::int16_t piece[2 * 512];
         double seconds = 0;
         for (const AudioFormat& format : formats) {
-            std::vector<float> block(frames * format.Channels);
+            std::vector<std::int16_t> block(frames * format.Channels);
             for (std::size_t i = 0; i < block.size(); i++)
-                block[i] = format.Channels == 1 ? 0.5f : i % format.Channels % 2 ? -0.25f : 0.5f;
+                block[i] = format.Channels == 1 ? 16384 : i % format.Channels % 2 ? -8192 : 16384;
             converter.Feed(format, block);
             while (const std::size_t made = converter.Pull(piece, 512))
                 out.insert(out.end(), piece, piece + 2 * made);

@@ -309,8 +309,8 @@ void HostileSampled(SeedFiles& seeds) {
     longer.replace(longer.size() - mono.size() - 4, 4, Little(0x7FFFFFF0, 4)); // the data chunk's size
     seeds["hostile-wav-data-longer-than-file"] = longer;
     const std::string common = Big(6, 2) + Big(Length, 4) + Big(16, 2) + Extended(44100);
-    seeds["hostile-aiff-6-channels-44100"] =
-        IFFChunk("FORM", "AIFF" + IFFChunk("COMM", common) + IFFChunk("SSND", std::string(8, '\0') + Silence(Length, 6)));
+    seeds["hostile-aiff-6-channels-44100"] = IFFChunk(
+        "FORM", "AIFF" + IFFChunk("COMM", common) + IFFChunk("SSND", std::string(8, '\0') + Silence(Length, 6)));
     const std::string more = Big(1, 2) + Big(0x7FFFFFFF, 4) + Big(16, 2) + Extended(Rate);
     seeds["hostile-aiff-more-frames-than-held"] =
         IFFChunk("FORM", "AIFF" + IFFChunk("COMM", more) + IFFChunk("SSND", std::string(8, '\0') + PCM(1, 16, true)));
