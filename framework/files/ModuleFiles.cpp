@@ -54,9 +54,11 @@ std::unique_ptr<AudioDecoder> OpenModule(const std::shared_ptr<const std::string
     }
     int error = 0;
     const char* message = nullptr;
+    // Games play a module from its beginning: the lengths of its other songs are not worked out as it loads.
+    constexpr openmpt_module_initial_ctl Settings[] = {{"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     openmpt_module* module =
         openmpt_module_create_from_memory2(bytes->data(), bytes->size(), openmpt_log_func_silent, nullptr,
-                                           openmpt_error_func_ignore, nullptr, &error, &message, nullptr);
+                                           openmpt_error_func_ignore, nullptr, &error, &message, Settings);
     if (!module) {
         refusal = message && *message ? message : "The file is of no format that is read";
         openmpt_free_string(message);
