@@ -104,6 +104,8 @@ std::size_t AudioConverter::Finish(std::int16_t* out, std::size_t frames) {
 }
 
 std::uint64_t AudioConverter::DeviceFrames(std::uint64_t frames, int rate) const {
+    if (rate <= 0)
+        return 0;
     const unsigned __int128 scaled =
         static_cast<unsigned __int128>(frames) * static_cast<unsigned>(deviceRate_) / static_cast<unsigned>(rate);
     return scaled >= UINT64_MAX / 2 ? UINT64_MAX / 2 : static_cast<std::uint64_t>(scaled) + 2;
