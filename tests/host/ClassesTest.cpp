@@ -218,6 +218,9 @@ TEST_F(ClassesTest, MusicAndSoundsLoadedPlayedAndDroppedInEveryFrameKeepTheGameG
         {.Globals = "svMusic music; int frames;",
          .Initialize = R"(music = svMusic.new(); music.loadfromfile("music.mod"); music.play(-1);)",
          .Update = R"(music.loadfromfile("music.mod");)" + quit},
+        {.Globals = "svMusic music; svMusic level; int frames;",
+         .Initialize = R"(music = svMusic.new(); music.loadfromfile("music.mod"); music.play(-1);)",
+         .Update = R"(level = svMusic.new(); level.loadfromfile("music.mod"); level.play(-1);)" + quit},
         {.Globals = "svMusic music; svMusic other; svSound sound; int frames; int step;",
          .Initialize = R"(music = svMusic.new(); music.loadfromfile("music.mod"); music.play(-1);
                           other = svMusic.new(); sound = svSound.new();)",
