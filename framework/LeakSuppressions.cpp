@@ -5,7 +5,8 @@
 // what it gives us through SDL's own functions, so a lost image of ours still shows.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libX11.so\n"            // Xlib's locale and input-method tables
-           "leak:libSDL_image-1.2.so\n"; // tables of the XCF and WebP decoders
+           "leak:libSDL_image-1.2.so\n" // tables of the XCF and WebP decoders
+           "leak:ov_open_callbacks\n";   // a few bytes of an Ogg file that cannot be opened
 }
 
 extern "C" const char* __lsan_default_options() {
