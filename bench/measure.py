@@ -1,4 +1,5 @@
 """Runs each workload in turn with its twin and prints a table of median ratios. scripts/bench starts it."""
+import math
 import os
 import shutil
 import struct
@@ -332,10 +333,57 @@ def measure_images():
         row(work, f"{ours * 1000:.2f} ms", f"{theirs * 1000:.2f} ms", f"{ratio:.2f}")
 
 
+def wave(name, seconds, rate, channels):
+    """A tone in 16-bit samples."""
+    frames = seconds * rate
+    samples = bytearray()
+    for i in range(frames):
+        for channel in range(channels):
+            samples += struct.pack("<h", int(8000 * math.sin(i * (0.05 + 0.02 * channel))))
+    format = struct.pack("<HHIIHH", 1, channels, rate, rate * 2 * channels, 2 * channels, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(format)) + format + b"data" + struct.pack("<I", len(samples))
+    Path(name).write_bytes(b"RIFF" + struct.pack("<I", len(body) + len(samples)) + body + samples)
+
+
+def midi(name):
+    """Eight notes, one after the other."""
+    events = b"".join(bytes([0, 0x90, 60 + n, 100, 0x30, 0x80, 60 + n, 0]) for n in range(8)) + b"\0\xff\x2f\0"
+    track = b"MTrk" + struct.pack(">I", len(events)) + events
+    Path(name).write_bytes(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + track)
+
+
+def measure_audio():
+    wave("short.wav", 1, 22050, 1)
+    wave("long.wav", 10, 44100, 2)
+    midi("notes.mid")
+    timer = BUILD / "bench/audio_timer"
+
+    def medians(*arguments):
+        rounds = [
+            [[float(number) for number in line.split()] for line in run([timer, *arguments]).output.splitlines()]
+            for _ in range(ROUNDS)
+        ]
+        return [[median(times[file][column] for times in rounds) for column in range(2)] for file in range(len(rounds[0]))]
+
+    sounds = {"short.wav": "1 s of mono at 22,050 Hz", "long.wav": "10 s of stereo at 44,100 Hz",
+              "tone.ogg": "Ogg Vorbis, 0.2 s", "tone.mp3": "MP3, 0.2 s"}
+    music = {"music.mod": "the example's module", "long.wav": "10 s of WAV", "tone.ogg": "Ogg Vorbis",
+             "tone.mp3": "MP3", "notes.mid": "MIDI, with its sound font"}
+    table("audio", "loading", "starting")
+    for (file, work), (load, _) in zip(sounds.items(), medians("load", "sound", *sounds)):
+        row(f"a sound: {work}", f"{load:.2f} ms", "")
+    for (file, work), (load, start) in zip(music.items(), medians("load", "music", *music)):
+        row(f"music: {work}", f"{load:.2f} ms", f"{start:.3f} ms")
+    mixing = median(float(run([timer, "mix", "music.mod", "short.wav", "tone.ogg"]).output) for _ in range(ROUNDS))
+    row("mixing 4,096 frames of the module and sounds", f"{mixing:.3f} ms", "")
+
+
 def main():
     with tempfile.TemporaryDirectory() as stage:
         os.chdir(stage)
-        for file in (BUILD / "skyvale", FONT, BENCH / "driver.vss", *BENCH.glob("sprites/*"), *BENCH.glob("soak/*")):
+        sounds = [BENCH.parent / "examples/updraft/assets/music.mod", *BENCH.parent.glob("tests/framework/sounds/*")]
+        for file in (BUILD / "skyvale", FONT, BENCH / "driver.vss", *BENCH.glob("sprites/*"), *BENCH.glob("soak/*"),
+                     *sounds):
             shutil.copy(file, stage)
         measure_scripts()
         measure_sprites()
@@ -344,6 +392,7 @@ def main():
         proof_costs.measure(BUILD, run, generated_module, table, row, ROUNDS)
         measure_images()
         measure_memory()
+        measure_audio()
 
 
 main()

@@ -1,5 +1,6 @@
 #include "framework/Music.h"
 
+#include "framework/Assets.h"
 #include "framework/Logger.h"
 #include "framework/files/AudioFiles.h"
 
@@ -12,6 +13,18 @@ TsvMusic::~TsvMusic() {
     if (OwnsStream())
         Stop();
 }
+
+namespace {
+
+Track LoadTrack(const std::string& fileName) {
+    if (!ActiveMixer()) {
+        FindAsset(fileName); // Nothing can be decoded, but a wrong name is still worth its line in the log.
+        return nullptr;
+    }
+    return LoadAsset(fileName, [](const char* path) { return MusicStream::Load(path, ActiveMixer()->Rate()); });
+}
+
+} // namespace
 
 bool TsvMusic::LoadFromFile(const std::string& fileName) {
     Track track = LoadTrack(fileName);
@@ -27,16 +40,16 @@ void TsvMusic::Play(int loops) {
     if (!mixer || !track_)
         return;
     if (wasPaused && mixer->IsCurrent(track_))
-        Mix_ResumeMusic();
+        mixer->ResumeMusic();
     else if (!mixer->PlayMusic(track_, loops))
-        LogError(std::string("Could not play the music: ") + Mix_GetError());
+        LogError(std::string("Could not play the music: ") + SDL_GetError());
     started_ = track_;
 }
 
 void TsvMusic::Pause() {
     paused_ = true;
-    if (ActiveMixer())
-        Mix_PauseMusic();
+    if (Mixer* mixer = ActiveMixer())
+        mixer->PauseMusic();
 }
 
 void TsvMusic::Stop() {
@@ -47,17 +60,17 @@ void TsvMusic::Stop() {
 
 void TsvMusic::SetVolume(std::int8_t volume) {
     volume_ = volume;
-    if (ActiveMixer())
-        Mix_VolumeMusic(volume);
+    if (Mixer* mixer = ActiveMixer())
+        mixer->SetMusicVolume(volume);
 }
 
 void TsvMusic::SetPosition(double position) {
-    if (ActiveMixer() && std::isfinite(position))
-        Mix_SetMusicPosition(position);
+    if (Mixer* mixer = ActiveMixer(); mixer && std::isfinite(position))
+        mixer->SeekMusic(position);
 }
 
 bool TsvMusic::IsPlaying() const {
-    return OwnsStream() && !Mix_PausedMusic();
+    return OwnsStream() && !ActiveMixer()->MusicPaused();
 }
 
 bool TsvMusic::OwnsStream() const {

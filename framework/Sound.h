@@ -1,4 +1,5 @@
-// A sound effect, held in memory. One plays at a time: a new one cuts off the one before.
+// A sound effect, decoded whole and held in memory in the device's own format. One plays at a time: a new one cuts off
+// the one before.
 #pragma once
 
 #include "framework/Mixer.h"
@@ -19,7 +20,7 @@ public:
     void Play();                                    // Once, from its beginning.
     void Stop();                                    // Whichever sound is playing.
     void Detach() { chunk_.reset(); }               // Gives the sound up, so that it plays on after this object's end.
-    std::size_t Bytes() const { return chunk_ ? chunk_->alen : 0; } // Of its samples.
+    std::size_t Bytes() const { return chunk_ ? chunk_->alen : 0; } // Of its samples, which count against the bound.
 
 private:
     Chunk chunk_;

@@ -109,20 +109,14 @@ void svMusic::GetPropertyList(TVelkarnProperties& properties) {
 
 void svMusic::GetMethodList(TVelkarnRTTIMethods& methods) {
     methods.Add("setposition", [](svMusic& self, double seconds) { self.Music.SetPosition(seconds); });
-    methods.Add("loadfromfile", [](svMusic& self, const std::string& file) {
-        if (self.Music.LoadFromFile(file))
-            self.Kept.Set(FileSize(file));
-    });
+    methods.Add("loadfromfile", [](svMusic& self, const std::string& file) { self.Music.LoadFromFile(file); });
     methods.Add("play", [](svMusic& self, int32_t loops) { self.Music.Play(loops); });
     methods.Add("stop", [](svMusic& self) { self.Music.Stop(); });
     methods.Add("pause", [](svMusic& self) { self.Music.Pause(); });
 }
 
 void svSound::GetMethodList(TVelkarnRTTIMethods& methods) {
-    methods.Add("loadfromfile", [](svSound& self, const std::string& file) {
-        self.Sound.LoadFromFile(file);
-        self.Kept.Set(self.Sound.Bytes());
-    });
+    methods.Add("loadfromfile", [](svSound& self, const std::string& file) { self.Sound.LoadFromFile(file); });
     methods.Add("play", [](svSound& self) { self.Sound.Play(); });
     methods.Add("stop", [](svSound& self) { self.Sound.Stop(); });
 }

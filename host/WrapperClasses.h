@@ -51,8 +51,7 @@ struct svTrueTypeFont final : ScriptClass<svTrueTypeFont> {
 struct svMusic final : ScriptClass<svMusic> {
     static constexpr const char* ClassName = "svMusic";
 
-    TsvMusic Music;
-    velkarn::TVelkarnMemoryClaim Kept; // as much as the file, which is read whole for some formats
+    TsvMusic Music; // Counts what it keeps of its file and its decoder by itself.
 
     ~svMusic() override { Music.Detach(); }
 
@@ -63,8 +62,7 @@ struct svMusic final : ScriptClass<svMusic> {
 struct svSound final : ScriptClass<svSound> {
     static constexpr const char* ClassName = "svSound";
 
-    TsvSound Sound;
-    velkarn::TVelkarnMemoryClaim Kept; // the samples
+    TsvSound Sound; // Counts its samples by itself.
 
     ~svSound() override { Sound.Detach(); }
 

@@ -8,10 +8,14 @@ build_packages+=(libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 # SDL_image reads none of the program's pictures; the tests and the bench compare their results with its own.
 build_packages+=(libsdl-image1.2-dev)
 build_packages+=(libpng-dev libjpeg-dev libgif-dev libtiff-dev libwebp-dev)
+build_packages+=(libsndfile1-dev libvorbis-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev)
 build_packages+=(libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
 font_packages=(fonts-dejavu-core)
+# The General MIDI sound font that MIDI music is played with.
+sound_font_packages=(timgm6mb-soundfont)
 display_packages=(xvfb xauth)
-test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${display_packages[@]}")
+test_packages=(libgtest-dev libgmock-dev libx11-dev xdotool "${font_packages[@]}" "${sound_font_packages[@]}")
+test_packages+=("${display_packages[@]}")
 bench_packages=(python3 lua5.4 love libjpeg-turbo-progs webp "${font_packages[@]}" "${display_packages[@]}")
 fuzz_packages=(clang libclang-rt-dev)
 # The encoders that write the assets' fuzzers' seeds of JPEG, WebP, Ogg Vorbis, FLAC and MP3.

@@ -1,70 +1,54 @@
-// The mixer decodes what `PrepareSoundFile` gives it, from memory: what it decodes is what was checked.
 #include "framework/files/AudioFiles.h"
 
-#include "framework/Assets.h"
-#include "framework/files/SoundFiles.h"
-#include "platform/Files.h"
+#include <string_view>
 
 namespace skyvale {
 
 namespace {
 
-constexpr std::size_t ShortestFile = 12;
+enum class Kind { Sampled, Ogg, Voc, Mp3, Midi, Module };
 
-// The bytes for the mixer, or null with SDL's error set.
-std::shared_ptr<const std::string> ReadChecked(const char* path) {
-    std::string refusal;
-    std::optional<std::string> file = platform::ReadFile(path, MaxAssetFileSize, &refusal);
-    if (!file) {
-        SDL_SetError("%s", refusal.c_str());
-        return nullptr;
-    }
-    if (file->size() < ShortestFile) {
-        SDL_SetError("The file is too short");
-        return nullptr;
-    }
-    MixerInput input = PrepareSoundFile(std::move(*file));
-    if (!input.Damage.empty()) {
-        SDL_SetError("%s", input.Damage.c_str());
-        return nullptr;
-    }
-    return std::make_shared<const std::string>(std::move(input.Bytes));
-}
-
-SDL_RWops* Stream(const std::string& bytes) {
-    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-// `decode` gets the bytes, which it may keep for as long as it needs them.
-template <typename Audio, typename Decode>
-Audio LoadAudio(const std::string& fileName, Decode decode) {
-    if (!ActiveMixer()) {
-        FindAsset(fileName); // Nothing can be decoded, but a wrong name is still worth its line in the log.
-        return nullptr;
-    }
-    return LoadAsset(fileName, [&](const char* path) -> Audio {
-        const std::shared_ptr<const std::string> bytes = ReadChecked(path);
-        return bytes ? decode(bytes) : nullptr;
-    });
+// What the first bytes say. Whatever says nothing may still be a tracker module, many kinds of which have no mark at
+// their beginning.
+Kind KindOf(std::string_view file) {
+    const auto at = [&](std::size_t offset, std::string_view mark) { return file.substr(offset).starts_with(mark); };
+    if ((at(0, "RIFF") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC") || at(8, "8SVX"))) ||
+        at(0, "fLaC"))
+        return Kind::Sampled;
+    if (at(0, "OggS"))
+        return Kind::Ogg;
+    if (at(0, "Creative Voice File\x1a"))
+        return Kind::Voc;
+    if (at(0, "MThd") || (at(0, "RIFF") && at(8, "RMID")))
+        return Kind::Midi;
+    if (at(0, "ID3") || (file.size() >= 2 && static_cast<unsigned char>(file[0]) == 0xFF &&
+                         (static_cast<unsigned char>(file[1]) & 0xE0) == 0xE0))
+        return Kind::Mp3;
+    return Kind::Module;
 }
 
 } // namespace
 
-Track LoadTrack(const std::string& fileName) {
-    // The contents decide the format. Going by the name, SDL_mixer takes anything for an MP3 or a MIDI file.
-    return LoadAudio<Track>(fileName, [](std::shared_ptr<const std::string> bytes) -> Track {
-        Mix_Music* music = Mix_LoadMUSType_RW(Stream(*bytes), MUS_NONE, true);
-        if (!music)
+std::unique_ptr<AudioDecoder> OpenAudio(const std::shared_ptr<const std::string>& bytes, bool asSound,
+                                        std::string& refusal) {
+    switch (KindOf(*bytes)) {
+    case Kind::Sampled: return OpenSampled(bytes, refusal);
+    case Kind::Ogg: return OpenOgg(bytes, refusal);
+    case Kind::Voc: return OpenVoc(bytes, refusal);
+    case Kind::Mp3: return OpenMp3(bytes, refusal);
+    case Kind::Midi:
+        if (asSound) {
+            refusal = "A MIDI file plays only as music";
             return nullptr;
-        return Track(music, [bytes = std::move(bytes)](Mix_Music* played) { Mix_FreeMusic(played); });
-    });
-}
-
-Chunk LoadChunk(const std::string& fileName) {
-    return LoadAudio<Chunk>(fileName, [](const std::shared_ptr<const std::string>& bytes) -> Chunk {
-        Mix_Chunk* sound = Mix_LoadWAV_RW(Stream(*bytes), true); // Decoded whole, so the bytes can go.
-        return sound ? Chunk(sound, Mix_FreeChunk) : nullptr;
-    });
+        }
+        return OpenMidi(bytes, refusal);
+    case Kind::Module: break;
+    }
+    if (asSound) {
+        refusal = "The file is of no sound format that is read; tracker modules play only as music";
+        return nullptr;
+    }
+    return OpenModule(bytes, refusal);
 }
 
 } // namespace skyvale

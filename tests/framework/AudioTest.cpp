@@ -1,3 +1,4 @@
+#include "framework/AudioConverter.h"
 #include "framework/Music.h"
 #include "framework/Sound.h"
 #include "framework/TrueTypeFont.h"
@@ -8,6 +9,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <cmath>
+#include <numeric>
 
 namespace skyvale {
 namespace {
@@ -154,7 +156,8 @@ TEST_F(AudioTest, SurvivesMissingAndDamagedFiles) {
         EXPECT_THAT(log, HasSubstr(name));
 }
 
-// Each plays as a sound, as music or as both, as the mixer can. Those with a level play a square wave of it.
+// Each plays as a sound and as music, but for MIDI files and tracker modules, which play only as music. Those with a
+// level play a square wave of it.
 TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
     using namespace sounds;
     const auto sample = [](const std::string& name) {
@@ -173,27 +176,27 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         {"16-bit-surround.wav", PCM(9 << 8, 6), Yes, Yes, 9 << 8},
         {"junk.wav", Wave({}, Square(10 << 8), RiffChunk("JUNK", "junk")), Yes, Yes, 10 << 8},
         {"padded.wav", Wave({}, Square(11 << 8), RiffChunk("LIST", "INFOx") + '\0'), Yes, Yes, 11 << 8},
-        {"unpadded.wav", Wave({}, Square(12 << 8), RiffChunk("LIST", "INFOx")), Yes, Yes, 12 << 8},
+        {"unpadded.wav", Wave({}, Square(12 << 8), RiffChunk("LIST", "INFOx")), No, No, 12 << 8},
         {"no-block-align.wav", Wave({.Align = 0}, Square(27 << 8)), Yes, Yes, 27 << 8},
-        {"samples-first.wav", RiffChunk("RIFF", "WAVE" + RiffChunk("data", Square(13 << 8)) + WaveFormatChunk({})), Yes,
-         Yes, 13 << 8},
-        {"ms-adpcm.wav", ADPCM{14 << 8}.MS(), Yes, No, 14 << 8},
-        {"ms-adpcm-stereo.wav", ADPCM{15 << 8, 2}.MS(), Yes, No, 15 << 8},
-        {"ima-adpcm.wav", ADPCM{16 << 8}.IMA(), Yes, No, 16 << 8},
-        {"ima-adpcm-stereo.wav", ADPCM{17 << 8, 2}.IMA(), Yes, No, 17 << 8},
+        {"samples-first.wav", RiffChunk("RIFF", "WAVE" + RiffChunk("data", Square(13 << 8)) + WaveFormatChunk({})), No,
+         No, 13 << 8},
+        {"ms-adpcm.wav", ADPCM{14 << 8}.MS(), Yes, Yes, 14 << 8},
+        {"ms-adpcm-stereo.wav", ADPCM{15 << 8, 2}.MS(), Yes, Yes, 15 << 8},
+        {"ima-adpcm.wav", ADPCM{16 << 8}.IMA(), Yes, Yes, 16 << 8},
+        {"ima-adpcm-stereo.wav", ADPCM{17 << 8, 2}.IMA(), Yes, Yes, 17 << 8},
         {"16-bit.aiff", AIFF{18 << 8}.File(), Yes, Yes, 18 << 8},
         {"8-bit-stereo.aiff", AIFF{19 << 8, 2, 8}.File(), Yes, Yes, 19 << 8},
         {"padded.aiff", AIFF{.Level = 20 << 8, .Before = IffChunk("ANNO", "odd")}.File(), Yes, Yes, 20 << 8},
-        {"voice.8svx", EightSVX(21 << 8), Yes, No, 21 << 8},
-        {"oldest.voc", Voc({VocSamples(22 << 8), {2, Square(22 << 8, 1, 8)}, {5, "text"}}), Yes, No, 22 << 8},
-        {"new-8-bit.voc", Voc({VocNewSamples(23 << 8, Rate, 8, 1, 0)}), Yes, No, 23 << 8},
-        {"new-16-bit-stereo.voc", Voc({{6, BytesOf(1, 2)}, VocNewSamples(24 << 8, Rate, 16, 2), {7, ""}}), Yes, No,
+        {"voice.8svx", EightSVX(21 << 8), Yes, Yes, 21 << 8},
+        {"oldest.voc", Voc({VocSamples(22 << 8), {2, Square(22 << 8, 1, 8)}, {5, "text"}}), Yes, Yes, 22 << 8},
+        {"new-8-bit.voc", Voc({VocNewSamples(23 << 8, Rate, 8, 1, 0)}), Yes, Yes, 23 << 8},
+        {"new-16-bit-stereo.voc", Voc({{6, BytesOf(1, 2)}, VocNewSamples(24 << 8, Rate, 16, 2), {7, ""}}), Yes, Yes,
          24 << 8},
-        {"extended.voc", Voc({VocExtension(), {1, std::string(2, '\0') + Square(25 << 8, 2, 8)}}), Yes, No, 25 << 8},
-        {"silence.voc", Voc({VocSamples(26 << 8), {3, BytesOf(Frames - 1, 2) + RateCode(Rate)}}), Yes, No, 26 << 8},
+        {"extended.voc", Voc({VocExtension(), {1, std::string(2, '\0') + Square(25 << 8, 2, 8)}}), Yes, Yes, 25 << 8},
+        {"silence.voc", Voc({VocSamples(26 << 8), {3, BytesOf(Frames - 1, 2) + RateCode(Rate)}}), Yes, Yes, 26 << 8},
         {"tone.ogg", sample("tone.ogg"), Yes, Yes, 0},
-        {"tone.flac", sample("tone.flac"), No, Yes, 0},
-        {"tone.mp3", sample("tone.mp3"), No, Yes, 0},
+        {"tone.flac", sample("tone.flac"), Yes, Yes, 0},
+        {"tone.mp3", sample("tone.mp3"), Yes, Yes, 0},
         {"tone.mid", MIDI(), No, Yes, 0},
         {"cut.mid", MIDI().substr(0, 30), No, Yes, 0}, // The mixer plays what it can of the note.
         {"tone.mod", Module(), No, Yes, 0},
@@ -208,8 +211,8 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(bytes.empty());
         const std::string asset = Asset(name, bytes);
-        ASSERT_EQ(sound_.LoadFromFile(asset), isSound);
-        ASSERT_EQ(music_.LoadFromFile(asset), isMusic);
+        EXPECT_EQ(sound_.LoadFromFile(asset), isSound);
+        EXPECT_EQ(music_.LoadFromFile(asset), isMusic);
         if (isSound) {
             EXPECT_TRUE(playsAt(level, [&] { sound_.Play(); }));
         }
@@ -224,6 +227,138 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
     for (const auto& file : files) {
         if (!file.Sound || !file.Music) {
             EXPECT_THAT(log, HasSubstr(file.Name)) << "a refusal is logged";
+        }
+    }
+}
+
+// Files shaped to meet the conditions of decoders and converters: each is refused with its reason in the log, or
+// plays, as a sound and as music.
+TEST_F(AudioTest, HostileFilesAreLoggedOrPlayAndTheGameGoesOn) {
+    using namespace sounds;
+    const std::string flac = ReadTestFile(SKYVALE_SOURCE_DIR "/tests/framework/sounds/tone.flac").value_or("");
+    ASSERT_GT(flac.size(), 26u);
+    // STREAMINFO after the mark and the block's header: 20 bits of rate, 3 of channels less one, 5 of bits less one
+    // and 36 of frames.
+    const auto streamInfo = [&](std::uint64_t rate, std::uint64_t channels, std::uint64_t frames) {
+        std::string edited = flac;
+        const std::uint64_t fields = rate << 44 | (channels - 1) << 41 | std::uint64_t{15} << 36 | frames;
+        for (int i = 0; i < 8; i++)
+            edited[18 + i] = static_cast<char>(fields >> (56 - 8 * i));
+        return edited;
+    };
+    constexpr int Level = 20 << 8;
+    // 2^26 bytes and more of 8-bit samples at 1,000 Hz become 64 times as many bytes at the device's rate.
+    std::string slow = Square(Level, 1, 8);
+    while (slow.size() < (1u << 26) + 16)
+        slow += slow;
+    slow.resize((1u << 26) + 16);
+    constexpr bool Yes = true, No = false;
+    const struct {
+        std::string Name, Bytes;
+        bool Sound, Music;
+        int Level;
+    } files[] = {
+        {"six-channels.aiff", AIFF{.Level = Level, .Channels = 6, .Rate = Extended(44100)}.File(), Yes, Yes, Level},
+        {"slow.wav", Wave({.Rate = 1000, .Align = 1, .Bits = 8}, slow), No, Yes, Level},
+        {"rate-1.wav", Wave({.Rate = 1}, Square(Level).substr(0, 200)), Yes, Yes, 0},
+        {"rate-100.wav", Wave({.Rate = 100}, Square(Level).substr(0, 2000)), Yes, Yes, 0},
+        {"rate-768001.wav", Wave({.Rate = 768001}, Square(Level)), No, No, 0},
+        {"64-channels.wav", Wave({.Channels = 64, .Align = 128}, Square(Level, 64)), Yes, Yes, Level},
+        {"65-channels.wav", Wave({.Channels = 65, .Align = 130}, Square(Level, 65)), No, No, 0},
+        {"rate-1.flac", streamInfo(1, 1, 4410), Yes, Yes, 0},
+        {"fewer-frames.flac", streamInfo(Rate, 1, 10), Yes, Yes, 0},
+        {"more-frames.flac", streamInfo(Rate, 1, 0xFFFFFFFFF), No, Yes, 0},
+        {"more-channels.flac", streamInfo(Rate, 8, 4410), Yes, Yes, 0},
+    };
+    for (const auto& [name, bytes, isSound, isMusic, level] : files) {
+        SCOPED_TRACE(name);
+        const std::string asset = Asset(name, bytes);
+        EXPECT_EQ(sound_.LoadFromFile(asset), isSound);
+        EXPECT_EQ(music_.LoadFromFile(asset), isMusic);
+        // Every file holds eight half waves at least.
+        for (const bool asSound : {true, false}) {
+            if (!(asSound ? isSound : isMusic))
+                continue;
+            const int before = PulsesAt(level);
+            asSound ? sound_.Play() : music_.Play(1);
+            EXPECT_TRUE(!level || Eventually([&] { return PulsesAt(level) >= before + 8; })) << asSound;
+            sound_.Stop();
+            music_.Stop();
+        }
+    }
+    const std::string log = FinalLog();
+    for (const auto& file : files) {
+        if (!file.Sound || !file.Music) {
+            EXPECT_THAT(log, HasSubstr(file.Name)) << "a refusal is logged";
+        }
+    }
+    EXPECT_THAT(log, HasSubstr("slow.wav: The sound would take more than the memory that is left"));
+}
+
+TEST_F(AudioTest, WhatSoundsAndMusicKeepCountsAgainstTheBoundForAsLongAsTheyLive) {
+    const std::size_t before = platform::Memory::Used();
+    const std::string tone = Tone(Soft, Long);
+    {
+        TsvSound sound;
+        ASSERT_TRUE(sound.LoadFromFile(tone));
+        EXPECT_GE(platform::Memory::Used(), before + sound.Bytes());
+        EXPECT_GE(sound.Bytes(), std::size_t{Long} * 100 * 2) << "every frame of the tone, in 16-bit stereo";
+        sound.Play();
+        sound.Detach(); // Still playing, so still kept.
+        EXPECT_GE(platform::Memory::Used(), before + std::size_t{Long} * 100 * 2);
+        sound_.Stop();
+    }
+    EXPECT_EQ(platform::Memory::Used(), before);
+    {
+        TsvMusic music;
+        ASSERT_TRUE(music.LoadFromFile(tone));
+        EXPECT_GE(platform::Memory::Used(), before + tone.size());
+    }
+    EXPECT_EQ(platform::Memory::Used(), before);
+}
+
+// A block at a time, in any format, to 16-bit stereo at the device's rate: levels kept, even channels to the left
+// and odd ones to the right, and as many frames as the time that the blocks last.
+TEST(AudioConverterTest, KeepsLevelsAndLengthsAtEveryRateAndLayout) {
+    constexpr int DeviceRate = 22050;
+    const struct {
+        std::vector<AudioFormat> Formats; // one block after the other
+        std::size_t Frames;               // in each block
+    } cases[] = {
+        {{{22050, 1}}, 1000},
+        {{{22050, 2}}, 1000},
+        {{{11025, 2}, {11025, 2}}, 777},
+        {{{44100, 6}}, 4096},
+        {{{1, 1}, {1, 1}}, 2},
+        {{{100, 3}}, 10},
+        {{{768000, 64}}, 256},
+        {{{8000, 1}, {48000, 2}}, 1152},
+        {{{22050, 2}, {22050, 1}}, 1},
+    };
+    for (const auto& [formats, frames] : cases) {
+        SCOPED_TRACE(std::to_string(formats.front().Rate) + " Hz, " + std::to_string(formats.front().Channels));
+        AudioConverter converter(DeviceRate);
+        std::vector<std::int16_t> out;
+        std::int16_t piece[2 * 512];
+        double seconds = 0;
+        for (const AudioFormat& format : formats) {
+            std::vector<std::int16_t> block(frames * format.Channels);
+            for (std::size_t i = 0; i < block.size(); i++)
+                block[i] = format.Channels == 1 ? 16384 : i % format.Channels % 2 ? -8192 : 16384;
+            converter.Feed(format, block);
+            while (const std::size_t made = converter.Pull(piece, 512))
+                out.insert(out.end(), piece, piece + 2 * made);
+            seconds += static_cast<double>(frames) / format.Rate;
+        }
+        while (const std::size_t made = converter.Finish(piece, 512))
+            out.insert(out.end(), piece, piece + 2 * made);
+        EXPECT_NEAR(static_cast<double>(out.size() / 2), seconds * DeviceRate, 1.0 * formats.size());
+        const bool mono = formats.back().Channels == 1, changes = formats.front().Channels != formats.back().Channels;
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            ASSERT_EQ(out[i], 16384) << i;
+            if (!changes) {
+                ASSERT_EQ(out[i + 1], mono ? 16384 : -8192) << i;
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 // Any file, given to a game as an image, a font, a sound or a piece of music, is either refused with a line in the
 // log or drawn or played without a crash or a hang. It goes through the framework's own loaders, as a script's file
 // does. Which kind of asset a fuzzer feeds is fixed when it is built, so that each kind can have a time of its own.
+// The fuzzer of calls takes its input for calls instead: sounds and music loaded, played, paused, stopped and dropped
+// in any order while the audio thread mixes them.
 #include "framework/AppContainer.h"
 #include "framework/Logger.h"
 #include "framework/Music.h"
@@ -21,7 +23,7 @@ extern "C" const char* __ubsan_default_options() {
 namespace skyvale {
 namespace {
 
-enum class Kind { Image, Font, Sound, Music };
+enum class Kind { Image, Font, Sound, Music, Calls };
 constexpr Kind Fed = Kind::SKYVALE_ASSET_KIND;
 constexpr bool Draws = Fed == Kind::Image || Fed == Kind::Font;
 
@@ -164,6 +166,64 @@ void PlaySound(const Stage& stage, std::string_view bytes) {
     sound.Stop();
 }
 
+// Each byte is a call: its low two bits pick one of two sounds or two pieces of music, the next three the call, and
+// the highest three the file for a load, among good and hostile files of every kind.
+void MakeCalls(const Stage& stage, std::string_view calls) {
+    static const std::vector<std::string> files = [&] {
+        const std::filesystem::path seeds = platform::ExecutablePath().parent_path() / "seeds" / "music";
+        std::vector<std::string> names;
+        for (const char* seed : {"wav-pcm-16-bits", "ogg-vorbis", "flac", "mp3", "mod-protracker", "it-impulse-tracker",
+                                 "midi-format-1", "hostile-wav-rate-1"}) {
+            const std::optional<std::string> bytes = platform::ReadFile(seeds / seed, 1 << 20);
+            if (!bytes)
+                throw std::runtime_error("The fuzzer of calls needs the seeds of music: " + (seeds / seed).string());
+            names.push_back(stage.Write(*bytes, seed));
+        }
+        return names;
+    }();
+    std::unique_ptr<TsvSound> sounds[2];
+    std::unique_ptr<TsvMusic> pieces[2];
+    for (const char call : calls) {
+        const auto byte = static_cast<unsigned char>(call);
+        const int which = byte & 1, action = byte >> 2 & 7;
+        const std::string& file = files[byte >> 5];
+        if (byte & 2) {
+            std::unique_ptr<TsvMusic>& music = pieces[which];
+            if (!music)
+                music = std::make_unique<TsvMusic>();
+            switch (action) {
+            case 0: music->LoadFromFile(file); break;
+            case 1: music->Play(static_cast<int>(byte >> 5) - 1); break;
+            case 2: music->Pause(); break;
+            case 3: music->Stop(); break;
+            case 4: music.reset(); break;
+            case 5: music->SetPosition(byte >> 5); break;
+            case 6: music->SetVolume(static_cast<std::int8_t>(byte << 1)); break;
+            default: music->Detach(); music.reset();
+            }
+        } else {
+            std::unique_ptr<TsvSound>& sound = sounds[which];
+            if (!sound)
+                sound = std::make_unique<TsvSound>();
+            switch (action) {
+            case 0: sound->LoadFromFile(file); break;
+            case 1:
+            case 2: sound->Play(); break;
+            case 3: sound->Stop(); break;
+            case 4: sound.reset(); break;
+            case 5:
+            case 6: std::this_thread::sleep_for(std::chrono::milliseconds(1)); break; // a frame
+            default: sound->Detach(); sound.reset();
+            }
+        }
+    }
+    Stage::AwaitMix();
+    for (auto& music : pieces)
+        if (music)
+            music->Stop();
+    TsvSound().Stop();
+}
+
 void PlayMusic(const Stage& stage, std::string_view bytes) {
     TsvMusic music;
     if (!music.LoadFromFile(stage.Write(bytes, "mus")))
@@ -198,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
         case Kind::Font: DrawText(TheStage(), bytes); break;
         case Kind::Sound: PlaySound(TheStage(), bytes); break;
         case Kind::Music: PlayMusic(TheStage(), bytes); break;
+        case Kind::Calls: MakeCalls(TheStage(), bytes); break;
         }
     } catch (const std::bad_alloc&) {
         // What the bound of the memory refuses ends a game with a report, as it should.

@@ -15,8 +15,11 @@ using SeedFiles = std::map<std::string, std::string>;
 // Every image shows `SeedPicture`.
 SeedFiles ImageSeeds();
 SeedFiles FontSeeds(const std::string& installedFont);
-SeedFiles SoundSeeds(); // What loads as a sound: Mix_LoadWAV's formats.
-SeedFiles MusicSeeds(); // What loads as music: the streams, MIDI and the modules.
+SeedFiles SoundSeeds(); // What loads as a sound: the sampled formats.
+SeedFiles MusicSeeds(); // What loads as music: the sampled formats, MIDI and the modules.
+// Files whose headers disagree with their samples, of absurd rates and channels, that change their format or that
+// unpack to far more than they hold, for both: each is refused or played.
+SeedFiles HostileAudioSeeds();
 
 // The picture: red, green, blue and white quarters, of an odd size so that rows need padding. The alpha falls from
 // the left to the right.

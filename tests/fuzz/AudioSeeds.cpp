@@ -1,4 +1,5 @@
-// A short tone in each sound format that the mixer reads, in each of the encodings that it decodes itself.
+// A short tone in each sound format that games read, in each of its encodings, and files that are hostile to their
+// decoders.
 #include "tests/fuzz/AssetSeeds.h"
 
 #include <algorithm>
@@ -258,6 +259,90 @@ std::string XM() {
     return file;
 }
 
+// An Impulse Tracker module in sample mode: a header, two orders, one sample and one packed pattern of 16 rows.
+std::string IT() {
+    constexpr std::size_t HeaderSize = 192, Orders = 2, SampleHeaderSize = 80;
+    const std::size_t sampleAt = HeaderSize + Orders + 4 + 4, patternAt = sampleAt + SampleHeaderSize;
+    std::string rows;
+    for (int row = 0; row < 16; row++) // channel 1, with a mask for a note and a sample
+        rows += row % 4 == 0 ? std::string("\x81\x03", 2) + static_cast<char>(48 + row / 4) + "\x01" + '\0'
+                             : std::string(1, '\0');
+    const std::string pattern = Little(rows.size(), 2) + Little(16, 2) + Little(0, 4) + rows;
+    std::string sample;
+    for (int i = 0; i < 64; i++)
+        sample += static_cast<char>(i < 32 ? 60 : -60);
+    const std::size_t dataAt = patternAt + pattern.size();
+    std::string file = "IMPM" + std::string("quarters") + std::string(18, '\0') + Little(0x1004, 2) +
+                       Little(Orders, 2) + Little(0, 2) + Little(1, 2) + Little(1, 2) + Little(0x0214, 2) +
+                       Little(0x0214, 2) + Little(1, 2) + Little(0, 2) + "\x80\x30\x06\x7D\x80\x00" + Little(0, 2) +
+                       Little(0, 4) + Little(0, 4) + std::string(64, '\x20') + std::string(64, '\x40');
+    file += std::string("\x00\xFF", 2) + Little(sampleAt, 4) + Little(patternAt, 4);
+    file += "IMPS" + std::string("square.smp") + std::string(3, '\0') + "\x40\x11\x40" + "square" +
+            std::string(20, '\0') + "\x01\x20" + Little(sample.size(), 4) + Little(0, 4) + Little(sample.size(), 4) +
+            Little(8363, 4) + Little(0, 4) + Little(0, 4) + Little(dataAt, 4) + Little(0, 4);
+    return file + pattern + sample;
+}
+
+// Raw 16-bit samples of silence.
+std::string Silence(std::size_t frames, int channels) {
+    return std::string(2 * frames * channels, '\0');
+}
+
+// Each header field that a decoder's sizes come from, at odds with the samples that follow it.
+void HostileSampled(SeedFiles& seeds) {
+    const auto wav = [](int channels, int bits, std::uint32_t rate, const std::string& samples) {
+        const int align = channels * bits / 8;
+        const std::string format = Little(1, 2) + Little(channels, 2) + Little(rate, 4) + Little(rate * align, 4) +
+                                   Little(align, 2) + Little(bits, 2);
+        return RIFFChunk("RIFF", "WAVE" + RIFFChunk("fmt ", format) + RIFFChunk("data", samples));
+    };
+    const std::string mono = PCM(1, 16);
+    seeds["hostile-wav-rate-1"] = wav(1, 16, 1, mono);
+    seeds["hostile-wav-rate-100"] = wav(1, 16, 100, mono);
+    seeds["hostile-wav-rate-768000"] = wav(1, 16, 768000, mono);
+    seeds["hostile-wav-rate-2147483647"] = wav(1, 16, 2147483647, mono);
+    seeds["hostile-wav-8-bits-rate-1000"] = wav(1, 8, 1000, PCM(1, 8));
+    seeds["hostile-wav-64-channels"] = wav(64, 16, Rate, Silence(Length / 8, 64));
+    seeds["hostile-wav-65-channels"] = wav(65, 16, Rate, Silence(Length / 8, 65));
+    seeds["hostile-wav-3-channels"] = wav(3, 16, Rate, PCM(3, 16));
+    std::string longer = PCMWAV(1, 16);
+    longer.replace(longer.size() - mono.size() - 4, 4, Little(0x7FFFFFF0, 4)); // the data chunk's size
+    seeds["hostile-wav-data-longer-than-file"] = longer;
+    const std::string common = Big(6, 2) + Big(Length, 4) + Big(16, 2) + Extended(44100);
+    seeds["hostile-aiff-6-channels-44100"] = IFFChunk(
+        "FORM", "AIFF" + IFFChunk("COMM", common) + IFFChunk("SSND", std::string(8, '\0') + Silence(Length, 6)));
+    const std::string more = Big(1, 2) + Big(0x7FFFFFFF, 4) + Big(16, 2) + Extended(Rate);
+    seeds["hostile-aiff-more-frames-than-held"] =
+        IFFChunk("FORM", "AIFF" + IFFChunk("COMM", more) + IFFChunk("SSND", std::string(8, '\0') + PCM(1, 16, true)));
+    // FLAC's STREAMINFO after its mark and the block's header: sizes, then 20 bits of rate, 3 of channels less one,
+    // 5 of bits less one and 36 of frames.
+    const std::string flac = Encoded("flac --silent -o out in.wav", PCMWAV(2, 16), "wav");
+    const auto streamInfo = [&](std::uint32_t rate, int channels, std::uint64_t frames) {
+        std::string edited = flac;
+        const std::uint64_t fields = std::uint64_t{rate} << 44 | std::uint64_t(channels - 1) << 41 |
+                                     std::uint64_t{15} << 36 | (frames & 0xFFFFFFFFFull);
+        for (int i = 0; i < 8; i++)
+            edited[18 + i] = static_cast<char>(fields >> (56 - 8 * i));
+        return edited;
+    };
+    seeds["hostile-flac-rate-1"] = streamInfo(1, 2, Length);
+    seeds["hostile-flac-fewer-frames"] = streamInfo(Rate, 2, 10);
+    seeds["hostile-flac-more-frames"] = streamInfo(Rate, 2, 0xFFFFFFFFFull);
+    seeds["hostile-flac-8-channels"] = streamInfo(Rate, 8, Length);
+    seeds["hostile-flac-1-channel"] = streamInfo(Rate, 1, Length);
+    // Two minutes of silence at a high rate, which compress to a few kilobytes.
+    seeds["hostile-flac-long-silence"] =
+        Encoded("flac --silent --force-raw-format --endian=little --sign=signed --channels=1 --bps=16 "
+                "--sample-rate=192000 -o out in.raw",
+                Silence(120 * 192000, 1), "raw");
+    seeds["hostile-ogg-rate-100"] =
+        Encoded("oggenc --quiet --raw --raw-chan=1 --raw-rate=100 -o out in.raw", Silence(100 * 600, 1), "raw");
+    // The frames change from 8 kHz mono to 48 kHz stereo.
+    seeds["hostile-mp3-format-change"] =
+        Encoded("lame --quiet -r -s 8 -m m --bitwidth 16 in.raw out", PCM(1, 16), "raw") +
+        Encoded("lame --quiet -r -s 48 -m s --bitwidth 16 in.raw out", PCM(2, 16), "raw");
+}
+
 } // namespace
 
 SeedFiles SoundSeeds() {
@@ -272,6 +357,7 @@ SeedFiles SoundSeeds() {
     VOCs(seeds);
     seeds["ogg-vorbis"] = Encoded("oggenc --quiet -q 0 -o out in.wav", PCMWAV(1, 16), "wav");
     seeds["flac"] = Encoded("flac --silent -o out in.wav", PCMWAV(2, 16), "wav");
+    seeds["mp3"] = Encoded("lame --quiet --resample 22.05 -b 32 in.wav out", PCMWAV(1, 16), "wav");
     return seeds;
 }
 
@@ -288,6 +374,25 @@ SeedFiles MusicSeeds() {
     seeds["mod-protracker"] = MOD();
     seeds["s3m-scream-tracker"] = S3M();
     seeds["xm-fast-tracker"] = XM();
+    seeds["it-impulse-tracker"] = IT();
+    return seeds;
+}
+
+SeedFiles HostileAudioSeeds() {
+    SeedFiles seeds;
+    HostileSampled(seeds);
+    const std::string mod = MOD(), it = IT();
+    std::string loops = mod; // a pattern break to a row past the end, on every row
+    for (std::size_t at = 1084; at + 4 <= 1084 + 1024; at += 4)
+        loops.replace(at + 2, 2, "\x0D\xFF");
+    seeds["hostile-mod-pattern-breaks"] = loops;
+    seeds["hostile-mod-cut"] = mod.substr(0, 1100);
+    std::string longSample = it; // the sample says it is far longer than the file
+    longSample.replace(192 + 2 + 8 + 48, 4, Little(0x0FFFFFFF, 4));
+    seeds["hostile-it-long-sample"] = longSample;
+    seeds["hostile-xm-cut"] = XM().substr(0, 400);
+    seeds["hostile-midi-cut"] = MIDI(1).substr(0, 40);
+    seeds["hostile-midi-many-tracks"] = "MThd" + Big(6, 4) + Big(1, 2) + Big(0xFFFF, 2) + Big(96, 2) + MIDIEvents("");
     return seeds;
 }
 

@@ -2,8 +2,9 @@
 // fuzzers start. FONT is a TrueType font of the system's. Each file must load as what it is, through the loaders
 // that games use, or the fuzzers would start from files that reach no decoder.
 #include "framework/AppContainer.h"
+#include "framework/Music.h"
+#include "framework/Sound.h"
 #include "framework/TrueTypeFont.h"
-#include "framework/files/AudioFiles.h"
 #include "framework/files/ImageFiles.h"
 #include "platform/Files.h"
 #include "tests/fuzz/AssetSeeds.h"
@@ -84,9 +85,18 @@ int main(int count, char** arguments) {
             return loaded.LoadFromFile(named(path), 20) && loaded.GetWidth("Hi") > 0;
         });
         Write(output / "sound", SoundSeeds(),
-              [&](const std::string& path) { return LoadChunk(named(path)) != nullptr; });
+              [&](const std::string& path) { return TsvSound().LoadFromFile(named(path)); });
         Write(output / "music", MusicSeeds(),
-              [&](const std::string& path) { return LoadTrack(named(path)) != nullptr; });
+              [&](const std::string& path) { return TsvMusic().LoadFromFile(named(path)); });
+        const SeedFiles hostile = HostileAudioSeeds();
+        Write(output / "sound", hostile, [](const std::string&) { return true; });
+        Write(output / "music", hostile, [](const std::string&) { return true; });
+        // Calls on two sounds and two pieces of music, a byte each.
+        Write(output / "calls",
+              {{"load-play-drop", std::string("\x00\x01\x04\x05\x18\x1C\x3A\x3B\x06\x07\x10\x11", 12)},
+               {"switch-music", "\x22\x26\x42\x46\x62\x66\x23\x83\x87\xC3\xE7"},
+               {"pause-seek-volume", "\xA2\xA6\x0A\x16\x0E\x1A\x06\x12\x1E"}},
+              [](const std::string&) { return true; });
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
         return 1;

@@ -208,7 +208,43 @@ TEST_F(ClassesTest, MusicAndSoundsPlayOnAfterTheirLastVariable) {
     EXPECT_EQ(Finish(), Outcome{"0 0 0\n"});
 }
 
-// Each of these crashed the program, corrupted its heap or played noise, as a sound, as music or as both.
+// A new level's music loaded while the menu's plays, in every frame, and every other order of the calls, under the
+// mixer as it plays to a sound card.
+TEST_F(ClassesTest, MusicAndSoundsLoadedPlayedAndDroppedInEveryFrameKeepTheGameGoing) {
+    fs::copy_file(SKYVALE_SOURCE_DIR "/examples/updraft/assets/music.mod", "music.mod");
+    Write("tone.wav", ToneFile(4000, PulsesPerSecond));
+    const std::string quit = "frames++; if (frames == 400) application.quit();";
+    const Script scripts[] = {
+        {.Globals = "svMusic music; int frames;",
+         .Initialize = R"(music = svMusic.new(); music.loadfromfile("music.mod"); music.play(-1);)",
+         .Update = R"(music.loadfromfile("music.mod");)" + quit},
+        {.Globals = "svMusic music; svMusic level; int frames;",
+         .Initialize = R"(music = svMusic.new(); music.loadfromfile("music.mod"); music.play(-1);)",
+         .Update = R"(level = svMusic.new(); level.loadfromfile("music.mod"); level.play(-1);)" + quit},
+        {.Globals = "svMusic music; svMusic other; svSound sound; int frames; int step;",
+         .Initialize = R"(music = svMusic.new(); music.loadfromfile("music.mod"); music.play(-1);
+                          other = svMusic.new(); sound = svSound.new();)",
+         .Update = R"(
+            step++;
+            if (step == 6) step = 0;
+            switch (step) {
+                case 0: { other = svMusic.new(); other.loadfromfile("music.mod"); other.play(1); break; }
+                case 1: { sound = svSound.new(); sound.loadfromfile("tone.wav"); sound.play(); music.pause(); break; }
+                case 2: { music.play(-1); music.setposition(3); other.stop(); break; }
+                case 3: { music = svMusic.new(); music.loadfromfile("tone.wav"); music.play(2); break; }
+                case 4: { other.loadfromfile("tone.wav"); other.play(-1); music.loadfromfile("music.mod"); break; }
+                default: { sound.loadfromfile("music.mod"); music.volume = 20; music.stop(); music.play(-1); }
+            })" + quit}};
+    for (const Script& script : scripts) {
+        const AudioRecording recording;
+        EXPECT_EQ(Play(script), Outcome{});
+        const std::vector<int> samples = recording.Samples();
+        EXPECT_GT(std::count_if(samples.begin(), samples.end(), [](int sample) { return sample != 0; }), 22050)
+            << "the music is heard";
+    }
+}
+
+// Each of these once crashed the program, corrupted its heap or played noise, as a sound, as music or as both.
 TEST_F(ClassesTest, DamagedSoundsAndMusicAreLoggedAndTheGameGoesOn) {
     using namespace sounds;
     constexpr int Level = 16 << 8;
@@ -260,10 +296,11 @@ TEST_F(ClassesTest, DamagedSoundsAndMusicAreLoggedAndTheGameGoesOn) {
                     .Initialize = "sound = svSound.new(); music = svMusic.new();" + loads + "sound.play();",
                     .Update = "frames++; if (frames == 30) application.quit();"}),
               Outcome{});
+    // Each is refused with the reason that its decoder gives, or plays as well as its samples allow.
     const std::string log = Log();
     EXPECT_THAT(log, Not(HasSubstr("good.wav")));
-    for (const auto& [name, bytes] : files)
-        EXPECT_THAT(log, HasSubstr(name + ": The file is damaged, or no plain")) << name;
+    EXPECT_THAT(log, Not(HasSubstr("Could not play")));
+    EXPECT_THAT(log, HasSubstr("no-channels.aiff: Bad channel count"));
 }
 
 } // namespace
