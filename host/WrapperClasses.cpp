@@ -1,9 +1,7 @@
 #include "host/WrapperClasses.h"
 
 #include "engine/values/Arithmetic.h"
-#include "framework/Assets.h"
 
-#include <filesystem>
 
 namespace skyvale {
 
@@ -17,14 +15,6 @@ void AddField(TVelkarnProperties& properties, const char* name, Wrapped Wrapper:
     const auto get = [=](Wrapper& self) { return self.*object.*field; };
     const auto set = [=](Wrapper& self, T value) { self.*object.*field = value; };
     properties.Add(name, get, set);
-}
-
-// Of a file that has just been loaded.
-size_t FileSize(const std::string& fileName) {
-    const std::optional<std::string> path = FindAsset(fileName);
-    std::error_code error;
-    const uintmax_t size = path ? std::filesystem::file_size(*path, error) : 0;
-    return error ? 0 : size;
 }
 
 } // namespace
