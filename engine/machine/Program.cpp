@@ -77,15 +77,25 @@ void TVelkarnProgram::StopFolding() {
 }
 
 void TVelkarnProgram::DecodeUnit(Unit& unit) {
+    // What the calls of the initialisation code find unfinished is looked up before anything else is kept, and held in
+    // rising order of the calls, a pair for each, while the steps are decoded.
+    std::vector<std::pair<int32_t, int32_t>> unfinished;
+    {
+        const std::unordered_map<int32_t, int32_t> found = UnfinishedEntriesAtCalls(unit.Module);
+        unfinished.assign(found.begin(), found.end());
+    }
+    std::ranges::sort(unfinished);
     std::optional<TVelkarnRegisterOwnership> ownership;
     {
         const TVelkarnLiveness liveness(unit.Module.Instructions.Records());
         unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &liveness : nullptr}, resources_);
-        const std::unordered_map<int32_t, int32_t> unfinished = UnfinishedEntriesAtCalls(unit.Module);
         for (Step& step : unit.List.Steps)
-            if (step.Does == Action::Call)
-                if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
+            if (step.Does == Action::Call) {
+                const auto found = std::ranges::lower_bound(unfinished, std::pair(step.Origin, INT32_MIN));
+                if (found != unfinished.end() && found->first == step.Origin)
                     step.On.Site->Unfinished = found->second;
+            }
+        unfinished = {};
         if (registersStayInFunctions_) {
             ownership.emplace(unit.List, liveness);
             LetGoOfRegisters(unit.List, *ownership, liveness);
