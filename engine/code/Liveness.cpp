@@ -136,6 +136,21 @@ TVelkarnLiveness::TVelkarnLiveness(std::span<const TVelkarnInstruction> code)
             }
         });
     }
+    // Next to each other, instructions mostly have the same live after them. That is kept once for each run of them,
+    // moved down over rows that have been read already.
+    rowOf_.resize(code.size());
+    size_t rows = 0;
+    for (size_t index = 0; index < code.size(); ++index) {
+        const uint64_t* row = liveAfter_.data() + index * width_;
+        if (rows == 0 || !std::equal(row, row + width_, liveAfter_.data() + (rows - 1) * width_)) {
+            if (rows != index)
+                std::copy_n(row, width_, liveAfter_.data() + rows * width_);
+            ++rows;
+        }
+        rowOf_[index] = static_cast<uint32_t>(rows - 1);
+    }
+    liveAfter_.resize(rows * width_);
+    liveAfter_.shrink_to_fit();
 }
 
 } // namespace velkarn

@@ -20,8 +20,8 @@ bool RegisterChanged(const TVelkarnInstruction& instruction, TVelkarnRegister nu
 bool RegisterAccessed(const TVelkarnInstruction& instruction, TVelkarnRegister number);
 
 // Follows jumps but not calls: compiled functions get nothing in registers and leave nothing there. What is live after
-// each instruction is kept as bits, as many words for each instruction as the highest register that is read needs, and
-// the compare flags apart.
+// each instruction is kept as bits, in as many words as the highest register that is read needs, once for a run of
+// instructions after which the same is live, and the compare flags apart.
 class TVelkarnLiveness {
 public:
     explicit TVelkarnLiveness(std::span<const TVelkarnInstruction> code);
@@ -33,7 +33,9 @@ public:
                (WordsAfter(index)[number / 64] >> number % 64 & 1);
     }
     // The registers that are live after the instruction, the flags apart, as the words of a set.
-    std::span<const uint64_t> WordsAfter(size_t index) const { return {liveAfter_.data() + index * width_, width_}; }
+    std::span<const uint64_t> WordsAfter(size_t index) const {
+        return {liveAfter_.data() + size_t(rowOf_[index]) * width_, width_};
+    }
     TVelkarnRegisterSet LiveAfter(size_t index) const { return TVelkarnRegisterSet::Of(WordsAfter(index)); }
 
     // Whether the code from here on can read a register that it has not written.
@@ -41,7 +43,8 @@ public:
 
 private:
     size_t width_ = 0;                // words for each instruction
-    std::vector<uint64_t> liveAfter_; // by instruction, then by word
+    std::vector<uint64_t> liveAfter_; // by row, then by word
+    std::vector<uint32_t> rowOf_;     // by instruction
     std::vector<bool> flagsLive_;     // by instruction
     std::vector<bool> readsAhead_;
 };

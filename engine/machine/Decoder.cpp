@@ -252,7 +252,24 @@ private:
             site.Save(resources_.RegisterSets.Share(input_.Liveness
                                                         ? input_.Liveness->LiveAfter(index_)
                                                         : TVelkarnRegisterSet::UpTo(SavedRegisterHigh(instruction_))));
-        Emit({.Does = action, .On{.Site = &resources_.Sites.emplace_back(std::move(site))}});
+        Emit({.Does = action, .On{.Site = SiteLike(action, std::move(site))}});
+    }
+
+    // Calls of one function that keep the same registers share their site, which is told apart again where they let
+    // go of other registers or find other globals unfinished. A few recent sites are remembered for it.
+    CallSite* SiteLike(Action action, CallSite site) {
+        if (action != Call)
+            return &resources_.Sites.emplace_back(std::move(site));
+        const auto hash = std::hash<const void*>()(site.SavedRegisters) ^ size_t(site.Entry) * 0x9E3779B97F4A7C15u ^
+                          size_t(site.Module) << 7 ^ size_t(site.ParameterCount) << 17;
+        CallSite*& recent = recentSites_[hash % recentSites_.size()];
+        if (recent && recent->Module == site.Module && recent->Entry == site.Entry &&
+            recent->ParameterCount == site.ParameterCount && recent->HasResult == site.HasResult &&
+            recent->SavedRegisters == site.SavedRegisters) {
+            recent->IsShared = true;
+            return recent;
+        }
+        return recent = &resources_.Sites.emplace_back(std::move(site));
     }
 
     void EmitHostCall(Action action, Operand object) {
@@ -266,6 +283,7 @@ private:
     const DecoderInput& input_;
     StepResources& resources_;
     StepList list_;
+    std::array<CallSite*, 64> recentSites_{};
     std::vector<Operand> literals_; // by index in the string table
     int32_t index_ = 0;
     TVelkarnInstruction instruction_;

@@ -77,19 +77,21 @@ void TVelkarnProgram::StopFolding() {
 }
 
 void TVelkarnProgram::DecodeUnit(Unit& unit) {
+    // What the calls of the initialisation code find unfinished is looked up before anything else is kept, and held in
+    // rising order of the calls, a pair for each, while the steps are decoded.
+    std::vector<std::pair<int32_t, int32_t>> unfinished;
+    {
+        const std::unordered_map<int32_t, int32_t> found = UnfinishedEntriesAtCalls(unit.Module);
+        unfinished.assign(found.begin(), found.end());
+    }
+    std::ranges::sort(unfinished);
     std::optional<TVelkarnRegisterOwnership> ownership;
     {
         const TVelkarnLiveness liveness(unit.Module.Instructions.Records());
         unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &liveness : nullptr}, resources_);
-        const std::unordered_map<int32_t, int32_t> unfinished = UnfinishedEntriesAtCalls(unit.Module);
-        for (Step& step : unit.List.Steps)
-            if (step.Does == Action::Call)
-                if (const auto found = unfinished.find(step.Origin); found != unfinished.end())
-                    step.On.Site->Unfinished = found->second;
-        if (registersStayInFunctions_) {
+        if (registersStayInFunctions_)
             ownership.emplace(unit.List, liveness);
-            LetGoOfRegisters(unit.List, *ownership, liveness);
-        }
+        SettleSites(unit.List, unfinished, ownership ? &*ownership : nullptr, liveness);
     }
     // Folding needs no more of what is live than the steps already say, so it is not kept while they are folded.
     if (ownership && folds_) {
@@ -106,17 +108,33 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
     }
 }
 
-// Folded or not, the same registers are let go of at the same steps.
-void TVelkarnProgram::LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership,
-                                       const TVelkarnLiveness& liveness) {
+// Folded or not, the same registers are let go of at the same steps. A site that decoding gave to several calls is
+// copied for a call that lets go of other registers, or finds other globals unfinished, than the call before it.
+void TVelkarnProgram::SettleSites(StepList& list, std::span<const std::pair<int32_t, int32_t>> unfinished,
+                                  const TVelkarnRegisterOwnership* ownership, const TVelkarnLiveness& liveness) {
     TVelkarnRegisterSets& sets = resources_.RegisterSets;
+    std::unordered_map<const CallSite*, CallSite*> lastCopy; // of each shared site
     for (Step& step : list.Steps) {
-        if (step.Does == Action::Call)
-            step.On.Site->LetGo = sets.Share(ownership.DeadAt(step.Origin, liveness));
-        else if (step.Does == Action::CallInFrame)
-            step.On.Site->LetGo = sets.Share(ownership.OwningBefore(step.Origin));
-        else if (step.Does == Action::Return)
-            step.On.LetGo = sets.Share(ownership.OwningBefore(step.Origin));
+        if (step.Does == Action::Return && ownership)
+            step.On.LetGo = sets.Share(ownership->OwningBefore(step.Origin));
+        if (step.Does == Action::CallInFrame && ownership)
+            step.On.Site->LetGo = sets.Share(ownership->OwningBefore(step.Origin));
+        if (step.Does != Action::Call)
+            continue;
+        CallSite* site = step.On.Site;
+        int32_t entries = site->ParameterCount;
+        const auto found = std::ranges::lower_bound(unfinished, std::pair(step.Origin, INT32_MIN));
+        if (found != unfinished.end() && found->first == step.Origin)
+            entries = found->second;
+        const TVelkarnRegisterSet* letGo = ownership ? sets.Share(ownership->DeadAt(step.Origin, liveness)) : nullptr;
+        if (site->IsShared) {
+            const auto [last, isFirst] = lastCopy.try_emplace(site, site);
+            if (!isFirst && (last->second->Unfinished != entries || last->second->LetGo != letGo))
+                last->second = &resources_.Sites.emplace_back(*site);
+            step.On.Site = site = last->second;
+        }
+        site->Unfinished = entries;
+        site->LetGo = letGo;
     }
 }
 

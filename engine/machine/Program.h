@@ -46,7 +46,10 @@ private:
     void CollectEntries(Unit& unit);
     void DecodeUnit(Unit& unit);
     static bool KeepsRegistersWithinFunctions(const Unit& unit, const TVelkarnLiveness& liveness);
-    void LetGoOfRegisters(StepList& list, const TVelkarnRegisterOwnership& ownership, const TVelkarnLiveness& liveness);
+    // Says for each call and return what it lets go of, and for each call how many entries under its frame are no
+    // finished globals.
+    void SettleSites(StepList& list, std::span<const std::pair<int32_t, int32_t>> unfinished,
+                     const TVelkarnRegisterOwnership* ownership, const TVelkarnLiveness& liveness);
 
     const TVelkarnIntList& globalBases_;
     TVelkarnArgumentBlockType blockType_;

@@ -198,6 +198,7 @@ struct CallSite {
     int32_t Entry = 0;
     int32_t ParameterCount = 0;
     bool HasResult = false;
+    bool IsShared = false; // by several steps, which decoding found alike
     // Each set is shared by all the sites that have the same, and null where it would be empty. A call that saves a
     // few registers has them at hand here as well, in rising order.
     static constexpr size_t FewSaved = 6;

@@ -28,10 +28,35 @@ bool CanDeliverResult(const Step& step) {
     return step.Does == CallHost || step.Does == CallMethod || (step.Does == Call && step.On.Site->HasResult);
 }
 
+// The steps that folding keeps, written over the front of those that it reads. Each step that is read adds one at most
+// and is copied before it is, so what is written never reaches a step that is still to be read, and no second list
+// of steps is needed.
+class KeptSteps {
+public:
+    using iterator = std::vector<Step>::iterator;
+
+    explicit KeptSteps(std::vector<Step>& steps) : steps_(steps) {}
+
+    size_t size() const { return count_; }
+    iterator begin() { return steps_.begin(); }
+    iterator end() { return steps_.begin() + static_cast<std::ptrdiff_t>(count_); }
+    Step& back() { return steps_[count_ - 1]; }
+    void push_back(const Step& step) { steps_[count_++] = step; }
+    void pop_back() { --count_; }
+    void erase(iterator at) {
+        std::move(at + 1, end(), at);
+        --count_;
+    }
+
+private:
+    std::vector<Step>& steps_;
+    size_t count_ = 0;
+};
+
 // Takes the steps of one block after another. Control enters a block only at its top and leaves only at its end.
 class Folder {
 public:
-    Folder(std::span<const Step> input, const std::vector<bool>& startsBlock, std::vector<Step>& output,
+    Folder(std::span<const Step> input, const std::vector<bool>& startsBlock, KeptSteps& output,
            const FoldingFacts& facts, std::deque<TVelkarnValue>& constants)
         : input_(input), startsBlock_(startsBlock), output_(output), facts_(facts), constants_(constants) {}
 
@@ -256,7 +281,7 @@ private:
 
     std::span<const Step> input_;
     const std::vector<bool>& startsBlock_;
-    std::vector<Step>& output_;
+    KeptSteps& output_;
     const FoldingFacts& facts_;
     std::deque<TVelkarnValue>& constants_;
     size_t index_ = 0;      // of the step in the input
@@ -317,17 +342,22 @@ void FoldSteps(StepList& list, const FoldingFacts& facts, std::deque<TVelkarnVal
         if (HasTarget(steps[index].Does))
             startsBlock[steps[index].Number] = startsBlock[index + 1] = true;
 
-    std::vector<Step> folded;
-    folded.reserve(steps.size());
     std::vector<int32_t> newIndex(steps.size(), -1);
-    Folder folder(steps, startsBlock, folded, facts, constants);
+    KeptSteps kept(list.Steps);
+    Folder folder(steps, startsBlock, kept, facts, constants);
     for (size_t index = 0; index < steps.size(); ++index) {
         if (startsBlock[index]) {
             folder.StartBlock();
-            newIndex[index] = static_cast<int32_t>(folded.size());
+            newIndex[index] = static_cast<int32_t>(kept.size());
         }
         folder.Add(index);
     }
+    std::vector<Step>& folded = list.Steps;
+    folded.resize(kept.size());
+    // Where folding has left out many steps, the room that they took is given back, which for a moment takes room for
+    // the kept steps too.
+    if (folded.size() < folded.capacity() / 4 * 3)
+        folded.shrink_to_fit();
 
     for (Step& step : folded)
         if (HasTarget(step.Does))
@@ -337,7 +367,7 @@ void FoldSteps(StepList& list, const FoldingFacts& facts, std::deque<TVelkarnVal
         starts[entry] = newIndex[list.Starts[entry]];
     TestAtLoopEnds(folded);
     MarkFreshOperands(folded, starts);
-    list = {std::move(folded), std::move(starts)};
+    list.Starts = std::move(starts);
 }
 
 } // namespace velkarn

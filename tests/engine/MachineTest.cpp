@@ -430,6 +430,16 @@ TEST_P(Machine, RegistersThatCallsKeepCountTowardTheStacksLimit) {
     EXPECT_LT(PeakMemory(false) - before, size_t{1} << 30);
 }
 
+// Two calls of one function that are alike but for the arguments that wait under them: each finds the globals that
+// are finished at its own place, whichever comes first.
+TEST_P(Machine, EachCallOfAnInitialiserFindsTheGlobalsFinishedAtItsPlace) {
+    const std::string before = "int early = 5; int add(int a, int b) { return a + b; } int f(int use); ";
+    const std::string after = "int f(int use) { if (use == 1) return early; if (use == 2) return late; return 0; }";
+    EXPECT_EQ(RunSource(before + "int first = f(1); int late = add(1, f(0)); " + after), "5 5 1");
+    EXPECT_EQ(RunSource(before + "int first = f(0); int late = add(1, f(2)); " + after),
+              "EVelkarnRuntimeException ('A global variable is used before its initialiser has finished.')");
+}
+
 TEST_P(Machine, AGlobalDoesNotExistUntilItsInitialiserHasFinished) {
     // Where the global "late" is going to be, each of these has a frame, an argument, a local or nothing.
     const char* initialisers[] = {
