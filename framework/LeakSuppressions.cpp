@@ -4,9 +4,9 @@
 // end inside a library before it reaches the function that allocated, so the image library is named whole; it makes
 // what it gives us through SDL's own functions, so a lost image of ours still shows.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libX11.so\n"            // Xlib's locale and input-method tables
+    return "leak:libX11.so\n"           // Xlib's locale and input-method tables
            "leak:libSDL_image-1.2.so\n" // tables of its decoders, with which the tests compare
-           "leak:ov_open_callbacks\n";   // a few bytes of an Ogg file that cannot be opened
+           "leak:ov_open_callbacks\n";  // a few bytes of an Ogg file that cannot be opened
 }
 
 extern "C" const char* __lsan_default_options() {

@@ -61,6 +61,18 @@ TEST_F(AudioTest, MusicPlaysOnceOrForEver) {
     EXPECT_TRUE(music_.IsPlaying());
 }
 
+// As the mixer has always counted: a number of loops beyond one plays the piece once more than that.
+TEST_F(AudioTest, MusicLoopsAsOftenAsItIsTold) {
+    ASSERT_TRUE(music_.LoadFromFile(Tone(Loud, Short)));
+    for (const int loops : {0, 2}) {
+        const int before = PulsesAt(Loud);
+        music_.Play(loops);
+        ASSERT_TRUE(Eventually([&] { return !music_.IsPlaying(); }));
+        ASSERT_TRUE(Hears(0));
+        EXPECT_NEAR(PulsesAt(Loud) - before, loops ? (loops + 1) * Short : Short, 3) << loops;
+    }
+}
+
 TEST_F(AudioTest, PausedMusicResumesWhereItWas) {
     constexpr int Length = PulsesPerSecond;
     ASSERT_TRUE(music_.LoadFromFile(Tone(Loud, Length)));
