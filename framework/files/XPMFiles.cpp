@@ -132,7 +132,8 @@ Surface DecodeXPM(std::string_view bytes) {
     }
     const std::int64_t width = numbers[0], height = numbers[1], count = numbers[2], keyLength = numbers[3];
     const std::int64_t strung = std::ssize(strings);
-    if (count < 1 || count > strung || height > strung || keyLength < 1 || keyLength > 8 || strung < 1 + count + height)
+    if (width < 1 || height < 1 || count < 1 || count > strung || height > strung || keyLength < 1 || keyLength > 8 ||
+        strung < 1 + count + height)
         return Damaged("XPM");
 
     std::vector<std::uint32_t> colors;

@@ -171,6 +171,8 @@ TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
         {"line.pcx", Replaced(pictures::PCXs()[0].Bytes, 66, LowFirst(6, 2)), "refused: The PCX file is damaged"},
         {"cut.pcx", pictures::PCXs()[1].Bytes.substr(0, 140), "refused: The PCX file is damaged"},
         {"rows.xpm", xpm.substr(0, xpm.size() - 40) + "};", "refused: The XPM file is damaged"},
+        // A negative height makes room for colours that the file does not have.
+        {"height.xpm", R"(/* XPM */ {"3 -1 3 1", "r c red", "w c White"})", "refused: The XPM file is damaged"},
         {"count.xpm", std::string(xpm).replace(xpm.find("16 16 4 1"), 9, "16 16 99999999999999999999 1"),
          "refused: The XPM file is damaged"},
         {"offset.ico", Replaced(ImageFile("quarters.ico"), 18, LowFirst(0xFFFFFFF0, 4)),
