@@ -2,7 +2,6 @@
 
 #include "engine/values/Arithmetic.h"
 
-
 namespace skyvale {
 
 namespace {
