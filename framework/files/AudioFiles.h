@@ -57,6 +57,16 @@ std::unique_ptr<AudioDecoder> OpenMp3(const std::shared_ptr<const std::string>& 
 std::unique_ptr<AudioDecoder> OpenModule(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 std::unique_ptr<AudioDecoder> OpenMidi(const std::shared_ptr<const std::string>& bytes, std::string& refusal);
 
+// A decoder of the kind made for the bytes, once its `Open` has found nothing against them; else null, with the reason.
+template <class Decoder>
+std::unique_ptr<AudioDecoder> OpenWith(const std::shared_ptr<const std::string>& bytes, std::string& refusal) {
+    auto decoder = std::make_unique<Decoder>(bytes);
+    refusal = decoder->Open();
+    if (!refusal.empty())
+        return nullptr;
+    return decoder;
+}
+
 // Whether a format that a library read is one that a game can play.
 inline bool IsPlayable(const AudioFormat& format) {
     return format.Rate >= LowestAudioRate && format.Rate <= HighestAudioRate && format.Channels >= 1 &&

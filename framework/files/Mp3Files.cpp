@@ -138,11 +138,7 @@ private:
 } // namespace
 
 std::unique_ptr<AudioDecoder> OpenMp3(const std::shared_ptr<const std::string>& bytes, std::string& refusal) {
-    auto decoder = std::make_unique<Mp3Decoder>(bytes);
-    refusal = decoder->Open();
-    if (!refusal.empty())
-        return nullptr;
-    return decoder;
+    return OpenWith<Mp3Decoder>(bytes, refusal);
 }
 
 } // namespace skyvale

@@ -121,11 +121,7 @@ private:
 } // namespace
 
 std::unique_ptr<AudioDecoder> OpenOgg(const std::shared_ptr<const std::string>& bytes, std::string& refusal) {
-    auto decoder = std::make_unique<OggDecoder>(bytes);
-    refusal = decoder->Open();
-    if (!refusal.empty())
-        return nullptr;
-    return decoder;
+    return OpenWith<OggDecoder>(bytes, refusal);
 }
 
 } // namespace skyvale

@@ -132,11 +132,7 @@ private:
 } // namespace
 
 std::unique_ptr<AudioDecoder> OpenSampled(const std::shared_ptr<const std::string>& bytes, std::string& refusal) {
-    auto decoder = std::make_unique<SampledDecoder>(bytes);
-    refusal = decoder->Open();
-    if (!refusal.empty())
-        return nullptr;
-    return decoder;
+    return OpenWith<SampledDecoder>(bytes, refusal);
 }
 
 } // namespace skyvale

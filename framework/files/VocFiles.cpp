@@ -177,11 +177,7 @@ private:
 } // namespace
 
 std::unique_ptr<AudioDecoder> OpenVoc(const std::shared_ptr<const std::string>& bytes, std::string& refusal) {
-    auto decoder = std::make_unique<VocDecoder>(bytes);
-    refusal = decoder->Open();
-    if (!refusal.empty())
-        return nullptr;
-    return decoder;
+    return OpenWith<VocDecoder>(bytes, refusal);
 }
 
 } // namespace skyvale
