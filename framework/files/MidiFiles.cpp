@@ -1,6 +1,7 @@
 // MIDI files, played by FluidSynth with the General MIDI sound font that the system has installed. The synthesizer
 // keeps to the sample clock of what it renders: it starts no thread of its own.
 #include "framework/files/AudioFiles.h"
+#include "platform/Memory.h"
 
 #include <fluidsynth.h>
 
@@ -112,6 +113,11 @@ std::unique_ptr<AudioDecoder> OpenMidi(const std::shared_ptr<const std::string>&
     const std::optional<SoundFont> font = FindSoundFont();
     if (!font) {
         refusal = "No General MIDI sound font is installed";
+        return nullptr;
+    }
+    // FluidSynth takes the font's memory as it loads it, so the font is judged before.
+    if (!platform::Memory::Fits(font->Bytes)) {
+        refusal = "The sound font would take more than the memory that is left";
         return nullptr;
     }
     auto decoder = std::make_unique<MidiDecoder>(bytes, font->Bytes);

@@ -329,6 +329,19 @@ TEST_F(AudioTest, WhatSoundsAndMusicKeepCountsAgainstTheBoundForAsLongAsTheyLive
     EXPECT_EQ(platform::Memory::Used(), before);
 }
 
+TEST_F(AudioTest, MidiMusicIsJudgedBeforeItsSoundFontLoads) {
+    const std::string notes = Asset("notes.mid", sounds::MIDI());
+    const std::size_t filled = platform::Memory::Room() - (1 << 20);
+    platform::Memory::Add(filled);
+    {
+        TsvMusic music;
+        EXPECT_FALSE(music.LoadFromFile(notes));
+    }
+    platform::Memory::Give(filled);
+    EXPECT_TRUE(TsvMusic().LoadFromFile(notes)) << "once there is room";
+    EXPECT_THAT(FinalLog(), HasSubstr("notes.mid: The sound font would take more than the memory that is left"));
+}
+
 // A block at a time, in any format, to 16-bit stereo at the device's rate: levels kept, even channels to the left
 // and odd ones to the right, and as many frames as the time that the blocks last.
 TEST(AudioConverterTest, KeepsLevelsAndLengthsAtEveryRateAndLayout) {
