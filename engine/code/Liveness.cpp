@@ -71,15 +71,47 @@ bool RegisterAccessed(const TVelkarnInstruction& instruction, TVelkarnRegister n
     return read || RegisterChanged(instruction, number);
 }
 
-// Goes back from the last instruction to the first, and again over each instruction after which more has become live.
-// Straight code is passed once, and a loop adds a pass over its body for each loop that it is in; each pass over an
-// instruction takes a few words, and an instruction is passed again only when a register has become live after it, so
-// never more often than there are registers.
+namespace {
+
+// What is live before an instruction, from what is live after it: what it reads, and what it does not overwrite.
+// The flags are apart, and the words are as wide as the highest register that the code reads needs.
+struct LiveSet {
+    std::array<uint64_t, TVelkarnRegisterSet::WordCount> Words{};
+    bool Flags = false;
+
+    void GoBackOver(const TVelkarnInstruction& instruction, size_t width) {
+        Flags = Flags && !Overwrites(instruction, FlagsRegister);
+        for (const TVelkarnOperandInfo operand : instruction.Operands())
+            if (operand.Overwrites()) {
+                const auto number = instruction.At<TVelkarnRegister>(operand.Offset);
+                if (number / 64u < width)
+                    Words[number / 64] &= ~(uint64_t{1} << number % 64);
+            }
+        ForEachRead(instruction, [&](TVelkarnRegister number) {
+            if (number == FlagsRegister)
+                Flags = true;
+            else
+                Words[number / 64] |= uint64_t{1} << number % 64;
+        });
+    }
+    bool IsEmpty(size_t width) const {
+        return !Flags && std::all_of(Words.begin(), Words.begin() + width, [](uint64_t word) { return word == 0; });
+    }
+};
+
+} // namespace
+
+// The code falls into blocks: an instruction begins one if a jump leads to it or the one before may not go on to it.
+// What is live after each block is worked out first, from the last block back and again before each block after
+// which more has become live; then each block is passed once more, to say what is live after each of its
+// instructions. Straight code is passed twice, and a loop adds a pass over its body for each loop that it is in; each
+// pass over an instruction takes a few words, and a block is passed again only when a register has become live after
+// it, so never more often than there are registers. Only the blocks have a set of their own while it is worked out.
 TVelkarnLiveness::TVelkarnLiveness(std::span<const TVelkarnInstruction> code)
-    : flagsLive_(code.size()), readsAhead_(code.size()) {
+    : rowOf_(code.size()), flagsLive_(code.size()), readsAhead_(code.size()) {
     TVelkarnRegister highest = 0;
     bool readsAny = false;
-    for (const TVelkarnInstruction& instruction : code)
+    for (const TVelkarnInstruction& instruction : code) // once over the code
         ForEachRead(instruction, [&](TVelkarnRegister number) {
             if (number != FlagsRegister) {
                 highest = std::max(highest, number);
@@ -87,69 +119,84 @@ TVelkarnLiveness::TVelkarnLiveness(std::span<const TVelkarnInstruction> code)
             }
         });
     width_ = readsAny ? highest / 64u + 1 : 0;
-    liveAfter_.resize(code.size() * width_);
+    if (code.empty())
+        return;
+
+    // The first instruction of each block, and one past the last; and the block of each instruction.
+    std::vector<uint32_t> blockOf(code.size());
+    std::vector<uint32_t> starts;
+    {
+        std::vector<bool> begins(code.size() + 1);
+        begins[0] = begins[code.size()] = true;
+        for (size_t index = 0; index < code.size(); ++index) { // once over the code
+            const TVelkarnInstructionCode instruction = code[index].Code();
+            if (IsJump(instruction) && code[index].Target() < code.size())
+                begins[code[index].Target()] = true;
+            if (IsJump(instruction) || !FallsThrough(instruction))
+                begins[index + 1] = true;
+        }
+        for (uint32_t index = 0; index <= code.size(); ++index) { // once over the code
+            if (begins[index])
+                starts.push_back(index);
+            if (index < code.size())
+                blockOf[index] = static_cast<uint32_t>(starts.size() - 1);
+        }
+    }
+    const size_t blocks = starts.size() - 1;
 
     const Predecessors predecessors(code);
-    std::vector<uint32_t> pending(code.size());
-    std::vector<bool> isPending(code.size(), true);
-    for (uint32_t index = 0; index < code.size(); ++index)
-        pending[index] = index; // The last instruction comes first.
-    std::array<uint64_t, TVelkarnRegisterSet::WordCount> before{};
-    while (!pending.empty()) {
-        const uint32_t index = pending.back();
+    std::vector<uint64_t> liveOut(blocks * width_); // by block, then by word
+    std::vector<bool> flagsOut(blocks);
+    std::vector<uint32_t> pending(blocks);
+    std::vector<bool> isPending(blocks, true);
+    for (uint32_t block = 0; block < blocks; ++block)
+        pending[block] = block; // The last block comes first.
+    while (!pending.empty()) {  // each turn a pass over a block, which the bound above counts
+        const uint32_t block = pending.back();
         pending.pop_back();
-        isPending[index] = false;
-        // What is live before it: what it reads, and what is live after it that it does not overwrite.
-        const TVelkarnInstruction& instruction = code[index];
-        std::copy_n(liveAfter_.data() + index * width_, width_, before.data());
-        bool flags = flagsLive_[index] && !Overwrites(instruction, FlagsRegister);
-        for (const TVelkarnOperandInfo operand : instruction.Operands())
-            if (operand.Overwrites()) {
-                const auto number = instruction.At<TVelkarnRegister>(operand.Offset);
-                if (number / 64u < width_)
-                    before[number / 64] &= ~(uint64_t{1} << number % 64);
-            }
-        ForEachRead(instruction, [&](TVelkarnRegister number) {
-            if (number == FlagsRegister)
-                flags = true;
-            else
-                before[number / 64] |= uint64_t{1} << number % 64;
-        });
-        bool readsAhead = flags;
-        for (size_t word = 0; word < width_; ++word)
-            readsAhead |= before[word] != 0;
-        readsAhead_[index] = readsAhead;
-        if (!readsAhead)
+        isPending[block] = false;
+        LiveSet live;
+        std::copy_n(liveOut.data() + block * width_, width_, live.Words.data());
+        live.Flags = flagsOut[block];
+        for (uint32_t index = starts[block + 1]; index-- > starts[block];)
+            live.GoBackOver(code[index], width_);
+        if (live.IsEmpty(width_))
             continue;
-        predecessors.ForEach(index, [&](uint32_t earlier) {
-            bool grows = flags && !flagsLive_[earlier];
-            if (flags)
-                flagsLive_[earlier] = true;
-            uint64_t* after = liveAfter_.data() + earlier * width_;
+        predecessors.ForEach(starts[block], [&](uint32_t earlier) { // the jumps there, and the one before
+            const uint32_t before = blockOf[earlier];
+            bool grows = live.Flags && !flagsOut[before];
+            if (live.Flags)
+                flagsOut[before] = true;
+            uint64_t* after = liveOut.data() + before * width_;
             for (size_t word = 0; word < width_; ++word) {
-                grows |= (before[word] & ~after[word]) != 0;
-                after[word] |= before[word];
+                grows |= (live.Words[word] & ~after[word]) != 0;
+                after[word] |= live.Words[word];
             }
-            if (grows && !isPending[earlier]) {
-                isPending[earlier] = true;
-                pending.push_back(earlier);
+            if (grows && !isPending[before]) {
+                isPending[before] = true;
+                pending.push_back(before);
             }
         });
     }
-    // Next to each other, instructions mostly have the same live after them. That is kept once for each run of them,
-    // moved down over rows that have been read already.
-    rowOf_.resize(code.size());
+
+    // Next to each other, instructions mostly have the same live after them. That is kept once for each run of them.
     size_t rows = 0;
-    for (size_t index = 0; index < code.size(); ++index) {
-        const uint64_t* row = liveAfter_.data() + index * width_;
-        if (rows == 0 || !std::equal(row, row + width_, liveAfter_.data() + (rows - 1) * width_)) {
-            if (rows != index)
-                std::copy_n(row, width_, liveAfter_.data() + rows * width_);
-            ++rows;
+    for (uint32_t block = static_cast<uint32_t>(blocks); block-- > 0;) { // once more over the code
+        LiveSet live;
+        std::copy_n(liveOut.data() + block * width_, width_, live.Words.data());
+        live.Flags = flagsOut[block];
+        for (uint32_t index = starts[block + 1]; index-- > starts[block];) {
+            if (rows == 0 ||
+                !std::equal(live.Words.begin(), live.Words.begin() + width_, liveAfter_.data() + (rows - 1) * width_)) {
+                liveAfter_.insert(liveAfter_.end(), live.Words.begin(), live.Words.begin() + width_);
+                ++rows;
+            }
+            rowOf_[index] = static_cast<uint32_t>(rows - 1);
+            flagsLive_[index] = live.Flags;
+            live.GoBackOver(code[index], width_);
+            readsAhead_[index] = !live.IsEmpty(width_);
         }
-        rowOf_[index] = static_cast<uint32_t>(rows - 1);
     }
-    liveAfter_.resize(rows * width_);
     liveAfter_.shrink_to_fit();
 }
 

@@ -36,6 +36,16 @@ public:
         return set;
     }
 
+    // Whether the words of a set hold any register above the given one.
+    static bool HasAbove(std::span<const uint64_t> words, TVelkarnRegister highest) {
+        for (size_t word = highest / 64u; word < words.size(); ++word) {
+            const uint64_t above = word > highest / 64u ? ~uint64_t{0} : ~uint64_t{1} << highest % 64;
+            if ((words[word] & above) != 0)
+                return true;
+        }
+        return false;
+    }
+
     // This set with the bits of the words taken away, or with only those kept.
     TVelkarnRegisterSet Without(std::span<const uint64_t> words) const { return Combined(words, false); }
     TVelkarnRegisterSet Within(std::span<const uint64_t> words) const { return Combined(words, true); }
@@ -58,6 +68,15 @@ public:
     }
 
 private:
+    // Without an instruction for it, which a build for any processor of the kind may not use, std::popcount is a call
+    // into the compiler's library that takes as long as the rest of a set's operation.
+    static constexpr int BitsIn(uint64_t word) {
+        word -= word >> 1 & 0x5555555555555555u;
+        word = (word & 0x3333333333333333u) + (word >> 2 & 0x3333333333333333u);
+        word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<int>(word * 0x0101010101010101u >> 56);
+    }
+
     TVelkarnRegisterSet Combined(std::span<const uint64_t> words, bool keep) const {
         TVelkarnRegisterSet set = *this;
         for (size_t word = 0; word < used_; ++word) {
@@ -73,7 +92,7 @@ private:
             --used_;
         count_ = 0;
         for (const uint64_t word : words_)
-            count_ += static_cast<uint16_t>(std::popcount(word));
+            count_ += static_cast<uint16_t>(BitsIn(word));
     }
 
     std::array<uint64_t, WordCount> words_{};

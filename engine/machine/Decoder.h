@@ -15,9 +15,13 @@ namespace velkarn {
 // that they take at most as much as the steps themselves.
 class TVelkarnRegisterSets {
 public:
-    // Null for the empty set.
+    // Null for the empty set. Calls next to each other mostly share the same, which is found at once.
     const TVelkarnRegisterSet* Share(const TVelkarnRegisterSet& set) {
-        return set.IsEmpty() ? nullptr : &*sets_.insert(set).first;
+        if (set.IsEmpty())
+            return nullptr;
+        if (!last_ || !(*last_ == set))
+            last_ = &*sets_.insert(set).first;
+        return last_;
     }
     size_t Count() const { return sets_.size(); }
 
@@ -26,6 +30,7 @@ private:
         size_t operator()(const TVelkarnRegisterSet& set) const { return set.Hash(); }
     };
     std::unordered_set<TVelkarnRegisterSet, Hash> sets_; // Its elements stay where they are.
+    const TVelkarnRegisterSet* last_ = nullptr;
 };
 
 // What steps point to, apart from each other and the host.

@@ -18,10 +18,12 @@ TVelkarnProgram::TVelkarnProgram(std::span<const TVelkarnModule* const> modules,
         units_.push_back({*module});
     for (Unit& unit : units_)
         CollectEntries(unit);
-    // What is live is worked out again where it is needed, rather than kept for as long as the program lives.
-    registersStayInFunctions_ = std::ranges::all_of(units_, [](const Unit& unit) {
-        return KeepsRegistersWithinFunctions(unit, TVelkarnLiveness(unit.Module.Instructions.Records()));
-    });
+    // What is live is kept until a module is first decoded, rather than for as long as the program lives.
+    for (Unit& unit : units_)
+        unit.Liveness.emplace(unit.Module.Instructions.Records());
+    registersStayInFunctions_ = std::ranges::all_of(
+        units_, [](const Unit& unit) { return KeepsRegistersWithinFunctions(unit, *unit.Liveness); });
+
     folds_ = folding == TVelkarnFolding::On && registersStayInFunctions_;
     callsKeepTheirFrames_ = std::ranges::none_of(units_, [](const Unit& unit) {
         return std::ranges::any_of(unit.Module.Instructions.Records(), [](const TVelkarnInstruction& instruction) {
@@ -52,12 +54,10 @@ void TVelkarnProgram::CollectEntries(Unit& unit) {
 bool TVelkarnProgram::KeepsRegistersWithinFunctions(const Unit& unit, const TVelkarnLiveness& liveness) {
     const auto code = unit.Module.Instructions.Records();
     for (size_t index = 0; index < code.size(); ++index)
-        if (IsScriptCall(code[index].Code())) {
-            const TVelkarnRegisterSet kept = TVelkarnRegisterSet::UpTo(SavedRegisterHigh(code[index]));
-            if (liveness.IsLiveAfter(index, FlagsRegister) ||
-                !liveness.LiveAfter(index).Without(kept.Words()).IsEmpty())
-                return false;
-        }
+        if (IsScriptCall(code[index].Code()) &&
+            (liveness.IsLiveAfter(index, FlagsRegister) ||
+             TVelkarnRegisterSet::HasAbove(liveness.WordsAfter(index), SavedRegisterHigh(code[index]))))
+            return false;
     return std::ranges::none_of(unit.Entries, [&](int32_t entry) { return liveness.ReadsAhead(entry); });
 }
 
@@ -77,17 +77,12 @@ void TVelkarnProgram::StopFolding() {
 }
 
 void TVelkarnProgram::DecodeUnit(Unit& unit) {
-    // What the calls of the initialisation code find unfinished is looked up before anything else is kept, and held in
-    // rising order of the calls, a pair for each, while the steps are decoded.
-    std::vector<std::pair<int32_t, int32_t>> unfinished;
-    {
-        const std::unordered_map<int32_t, int32_t> found = UnfinishedEntriesAtCalls(unit.Module);
-        unfinished.assign(found.begin(), found.end());
-    }
-    std::ranges::sort(unfinished);
+    // What the calls of the initialisation code find unfinished is looked up before anything else is kept.
+    const TVelkarnUnfinishedEntries unfinished(unit.Module);
     std::optional<TVelkarnRegisterOwnership> ownership;
     {
-        const TVelkarnLiveness liveness(unit.Module.Instructions.Records());
+        const TVelkarnLiveness liveness = unit.Liveness ? *std::exchange(unit.Liveness, std::nullopt)
+                                                        : TVelkarnLiveness(unit.Module.Instructions.Records());
         unit.List = Decode({unit.Module, globalBases_, blockType_, folds_ ? &liveness : nullptr}, resources_);
         if (registersStayInFunctions_)
             ownership.emplace(unit.List, liveness);
@@ -110,7 +105,7 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
 
 // Folded or not, the same registers are let go of at the same steps. A site that decoding gave to several calls is
 // copied for a call that lets go of other registers, or finds other globals unfinished, than the call before it.
-void TVelkarnProgram::SettleSites(StepList& list, std::span<const std::pair<int32_t, int32_t>> unfinished,
+void TVelkarnProgram::SettleSites(StepList& list, const TVelkarnUnfinishedEntries& unfinished,
                                   const TVelkarnRegisterOwnership* ownership, const TVelkarnLiveness& liveness) {
     TVelkarnRegisterSets& sets = resources_.RegisterSets;
     std::unordered_map<const CallSite*, CallSite*> lastCopy; // of each shared site
@@ -122,10 +117,7 @@ void TVelkarnProgram::SettleSites(StepList& list, std::span<const std::pair<int3
         if (step.Does != Action::Call)
             continue;
         CallSite* site = step.On.Site;
-        int32_t entries = site->ParameterCount;
-        const auto found = std::ranges::lower_bound(unfinished, std::pair(step.Origin, INT32_MIN));
-        if (found != unfinished.end() && found->first == step.Origin)
-            entries = found->second;
+        const int32_t entries = unfinished.At(step.Origin, site->ParameterCount);
         const TVelkarnRegisterSet* letGo = ownership ? sets.Share(ownership->DeadAt(step.Origin, liveness)) : nullptr;
         if (site->IsShared) {
             const auto [last, isFirst] = lastCopy.try_emplace(site, site);

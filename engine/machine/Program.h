@@ -3,9 +3,12 @@
 
 #include "engine/machine/Decoder.h"
 
+#include <optional>
+
 namespace velkarn {
 
 class TVelkarnRegisterOwnership;
+class TVelkarnUnfinishedEntries;
 
 // Folding changes no result, nor when an object is let go of, though a string may stay in a register for longer. It
 // can be left out to test that.
@@ -41,6 +44,7 @@ private:
         const TVelkarnModule& Module;
         TVelkarnIntList Entries{}; // where the host or a call can enter
         StepList List{};
+        std::optional<TVelkarnLiveness> Liveness{}; // until the module is first decoded
     };
 
     void CollectEntries(Unit& unit);
@@ -48,7 +52,7 @@ private:
     static bool KeepsRegistersWithinFunctions(const Unit& unit, const TVelkarnLiveness& liveness);
     // Says for each call and return what it lets go of, and for each call how many entries under its frame are no
     // finished globals.
-    void SettleSites(StepList& list, std::span<const std::pair<int32_t, int32_t>> unfinished,
+    void SettleSites(StepList& list, const TVelkarnUnfinishedEntries& unfinished,
                      const TVelkarnRegisterOwnership* ownership, const TVelkarnLiveness& liveness);
 
     const TVelkarnIntList& globalBases_;

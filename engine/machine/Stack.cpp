@@ -18,7 +18,7 @@ void TVelkarnStack::Grow() {
     const size_t count = entries_.size();
     end_ = Limit();
     try {
-        if (count + saved_.size() >= MaxCapacity)
+        if (count + saved_.Count() >= MaxCapacity)
             FailStackOverflow();
         entries_.resize(2 * count);
     } catch (...) {
@@ -26,6 +26,17 @@ void TVelkarnStack::Grow() {
         throw;
     }
     end_ = Bottom() + count;
+}
+
+void TVelkarnStack::SavedRegisters::Grow(size_t count) {
+    const size_t capacity = std::max({count_ + count, 2 * capacity_, size_t{64}});
+    if (capacity + size_t(stack_.end_ - stack_.entries_.data()) >= MaxCapacity)
+        FailStackOverflow();
+    TVelkarnValue* const room = std::allocator<TVelkarnValue>().allocate(capacity);
+    TVelkarnValue::MoveFromRaw(room_, count_, room);
+    std::allocator<TVelkarnValue>().deallocate(room_, capacity_);
+    room_ = room;
+    capacity_ = capacity;
 }
 
 } // namespace velkarn

@@ -5,6 +5,7 @@
 #include "engine/values/Value.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace velkarn {
@@ -18,7 +19,10 @@ class TVelkarnStack {
 public:
     static constexpr int32_t MaxCapacity = 1 << 26;
 
-    TVelkarnStack() : entries_(8), end_(entries_.data()) {}
+    // Each time the stack grows, every step that points into it is told where it went, so it starts with room.
+    static constexpr int32_t FirstCapacity = 1024;
+
+    TVelkarnStack() : entries_(FirstCapacity), end_(entries_.data()) {}
     TVelkarnStack(const TVelkarnStack&) = delete;
     TVelkarnStack& operator=(const TVelkarnStack&) = delete;
     ~TVelkarnStack() { Clear(); }
@@ -30,7 +34,7 @@ public:
 
     void Push(TVelkarnValue value);
     // Lets go of the registers that the calls that were running kept for their callers.
-    void ClearSavedRegisters() { saved_.clear(); }
+    void ClearSavedRegisters() { saved_.Clear(); }
     // More than there are empties the stack. A negative count leaves that many.
     void Pop(int32_t count) { end_ = Drop(end_, EndAfterPop(end_, count)); }
     void Clear() { Pop(Count()); }
@@ -54,32 +58,48 @@ private:
     // To be called when a push has reached the limit. If there is no more room, that push is taken back.
     void Grow();
 
-    // Gives room to the registers that running calls keep only while they and the entries stay within the limit, so
-    // that no chain of calls holds more than a deep stack can. A call asks for room only when what it has is full,
-    // and it has told the stack where its end is before it does.
-    template <class T>
-    struct SavedRoom {
-        using value_type = T;
-
-        explicit SavedRoom(const TVelkarnStack& stack) : Stack(&stack) {}
-        template <class U>
-        SavedRoom(const SavedRoom<U>& other) : Stack(other.Stack) {}
-
-        T* allocate(size_t count) {
-            if (count + size_t(Stack->end_ - Stack->entries_.data()) >= MaxCapacity)
-                FailStackOverflow();
-            return std::allocator<T>().allocate(count);
+    // The registers that running calls keep for their callers, in their order. The room grows only while it and the
+    // entries stay within the limit, so that no chain of calls holds more than a deep stack can, and a call asks for
+    // room only after it has told the stack where its end is. Past the count the room is raw, so that a call moves
+    // the bytes of many registers in a few copies.
+    class SavedRegisters {
+    public:
+        explicit SavedRegisters(const TVelkarnStack& stack) : stack_(stack) {}
+        SavedRegisters(const SavedRegisters&) = delete;
+        SavedRegisters& operator=(const SavedRegisters&) = delete;
+        ~SavedRegisters() {
+            Clear();
+            std::allocator<TVelkarnValue>().deallocate(room_, capacity_);
         }
-        void deallocate(T* place, size_t count) { std::allocator<T>().deallocate(place, count); }
-        bool operator==(const SavedRoom&) const = default;
 
-        const TVelkarnStack* Stack;
+        size_t Count() const { return count_; }
+        // Raw room for that many more, which count as saved from now on.
+        TVelkarnValue* Add(size_t count) {
+            if (capacity_ - count_ < count) [[unlikely]]
+                Grow(count);
+            TVelkarnValue* const place = room_ + count_;
+            count_ += count;
+            return place;
+        }
+        // The last that many, which no longer count: the caller moves them out.
+        TVelkarnValue* Take(size_t count) { return room_ + (count_ -= count); }
+        void Clear() {
+            std::destroy_n(room_, count_);
+            count_ = 0;
+        }
+
+    private:
+        void Grow(size_t count);
+
+        const TVelkarnStack& stack_;
+        TVelkarnValue* room_ = nullptr;
+        size_t count_ = 0;
+        size_t capacity_ = 0;
     };
 
     std::vector<TVelkarnValue> entries_;
     TVelkarnValue* end_;
-    // The registers that running calls keep for their callers, in their order.
-    std::vector<TVelkarnValue, SavedRoom<TVelkarnValue>> saved_{SavedRoom<TVelkarnValue>(*this)};
+    SavedRegisters saved_{*this};
 };
 
 } // namespace velkarn

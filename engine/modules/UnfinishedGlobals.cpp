@@ -6,10 +6,10 @@
 
 namespace velkarn {
 
-std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModule& module) {
+TVelkarnUnfinishedEntries::TVelkarnUnfinishedEntries(const TVelkarnModule& module) {
     const auto code = module.Instructions.Records();
     std::vector<int32_t> way;
-    for (int32_t index = 0; size_t(index) < code.size(); ++index) { // once over the code, as jumps go only forward
+    for (int32_t index = 0; size_t(index) < code.size(); ++index) { // once over the code, as the way goes only forward
         const TVelkarnInstructionCode instruction = code[index].Code();
         if (instruction == tiJMP && code[index].Target() > index && size_t(code[index].Target()) < code.size())
             index = code[index].Target() - 1;
@@ -19,7 +19,6 @@ std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModu
             way.push_back(index);
     }
 
-    std::unordered_map<int32_t, int32_t> unfinishedAt;
     int64_t unfinished = 0;
     for (auto index = way.rbegin(); index != way.rend(); ++index) { // once back over that way
         const TVelkarnStackEffect effect = StackEffectOf(code[*index]);
@@ -30,9 +29,9 @@ std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModu
         else
             unfinished = 0; // The code after it never runs.
         if (IsScriptCall(code[*index].Code()))
-            unfinishedAt[*index] = static_cast<int32_t>(std::min<int64_t>(unfinished, INT32_MAX));
+            calls_.emplace_back(*index, static_cast<int32_t>(std::min<int64_t>(unfinished, INT32_MAX)));
     }
-    return unfinishedAt;
+    std::ranges::reverse(calls_); // The way goes forward.
 }
 
 } // namespace velkarn

@@ -4,7 +4,10 @@
 
 #include "engine/modules/Module.h"
 
-#include <unordered_map>
+#include <algorithm>
+
+#include <utility>
+#include <vector>
 
 namespace velkarn {
 
@@ -13,6 +16,18 @@ namespace velkarn {
 // the functions in between; the way ends at the first jump back, return or end of the code. A call off that way counts
 // only its arguments. The machine lets the function that is called use the globals below those, and no others, and the
 // check of the code holds it to the same. The module must be linked.
-std::unordered_map<int32_t, int32_t> UnfinishedEntriesAtCalls(const TVelkarnModule& module);
+class TVelkarnUnfinishedEntries {
+public:
+    explicit TVelkarnUnfinishedEntries(const TVelkarnModule& module);
+
+    // Of the call at that instruction, which takes that many arguments.
+    int32_t At(int32_t call, int32_t arguments) const {
+        const auto found = std::ranges::lower_bound(calls_, call, {}, &std::pair<int32_t, int32_t>::first);
+        return found != calls_.end() && found->first == call ? found->second : arguments;
+    }
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> calls_; // in rising order of the calls on the way
+};
 
 } // namespace velkarn

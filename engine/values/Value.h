@@ -6,6 +6,7 @@
 #include "engine/values/ScriptMemory.h"
 #include "engine/values/TypeSpec.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,18 @@ public:
             LetGo(payload_, tag_);
             Forget();
         }
+    }
+
+    // A value holds no pointer into itself, so its bytes can move as they are. This moves values into raw memory and
+    // leaves nil in their place.
+    static void MoveToRaw(TVelkarnValue* from, size_t count, TVelkarnValue* to) noexcept {
+        static_assert(btNil == 0, "nil is all zeros");
+        std::memcpy(static_cast<void*>(to), from, count * sizeof(TVelkarnValue));
+        std::memset(static_cast<void*>(from), 0, count * sizeof(TVelkarnValue));
+    }
+    // And this moves them back from raw memory, which it leaves raw, over values that own nothing.
+    static void MoveFromRaw(TVelkarnValue* from, size_t count, TVelkarnValue* to) noexcept {
+        std::memcpy(static_cast<void*>(to), from, count * sizeof(TVelkarnValue));
     }
 
     friend TVelkarnValue InitValueFromTypeSpec(const TVelkarnTypeSpec& type);

@@ -201,10 +201,11 @@ TEST_P(Machine, ALoadedValueIsNotChangedByALaterStore) {
 }
 
 TEST_P(Machine, RunsALoopWhileTheStackGrows) {
-    std::string expected = "100";
-    for (int number = 0; number < 100; ++number)
+    constexpr int Pushes = 4 * TVelkarnStack::FirstCapacity;
+    std::string expected = std::to_string(Pushes);
+    for (int number = 0; number < Pushes; ++number)
         expected += " " + std::to_string(number);
-    EXPECT_EQ(Run({Instr_INT_S(0), Instr_COPYS({scBottom, 0}, A), Instr_INT(100, B), Instr_CMPI(A, B), Instr_JGE(8),
+    EXPECT_EQ(Run({Instr_INT_S(0), Instr_COPYS({scBottom, 0}, A), Instr_INT(Pushes, B), Instr_CMPI(A, B), Instr_JGE(8),
                    Instr_COPYS_ST({scBottom, 0}), Instr_INCI_S({scBottom, 0}), Instr_JMP(1)}),
               expected);
 }

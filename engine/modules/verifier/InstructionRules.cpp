@@ -273,8 +273,7 @@ int64_t CodeVerifier::ApplyRule(int32_t at, State& state) {
 
 // The initialisation code calls a function, which may use the finished globals below its arguments.
 void CodeVerifier::LendGlobals(int32_t call, State& state, int32_t parameterCount) {
-    const auto found = unfinished_.find(call);
-    const int64_t unfinished = found == unfinished_.end() ? parameterCount : found->second;
+    const int64_t unfinished = unfinished_.At(call, parameterCount);
     const auto depth = static_cast<int64_t>(entries_.Depth(state));
     const auto finished = static_cast<size_t>(std::max<int64_t>(depth - unfinished, 0));
     // A function could write over what is lent to it.

@@ -23,10 +23,9 @@ int64_t HeldBudget(size_t instructions) {
 } // namespace
 
 CodeVerifier::CodeVerifier(const TVelkarnModule& module)
-    : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()),
-      unfinished_(UnfinishedEntriesAtCalls(module)), foreign_(module), budget_(Budget(code_.size())),
-      heldBudget_(HeldBudget(code_.size())), loopEnds_(code_.size(), -1), settlesAtOnce_(code_.size()),
-      unknownRegisters_(cost_) {
+    : module_(module), code_(module.Instructions.Records()), arrivals_(code_.size()), unfinished_(module),
+      foreign_(module), budget_(Budget(code_.size())), heldBudget_(HeldBudget(code_.size())),
+      loopEnds_(code_.size(), -1), settlesAtOnce_(code_.size()), unknownRegisters_(cost_) {
     for (size_t index = 0; index < code_.size(); ++index) { // once over the code
         const TVelkarnInstruction& instruction = code_[index];
         if (index + 1 < code_.size() && FallsThrough(instruction.Code()))

@@ -10,6 +10,7 @@
 #include "engine/binding/HostParameter.h"
 #include "engine/modules/CodeVerifier.h"
 #include "engine/modules/ForeignSymbols.h"
+#include "engine/modules/UnfinishedGlobals.h"
 #include "engine/modules/verifier/KindRow.h"
 #include "engine/modules/verifier/StackEntries.h"
 
@@ -143,7 +144,7 @@ private:
     const TVelkarnModule& module_;
     std::span<const TVelkarnInstruction> code_;
     std::vector<int> arrivals_; // the ways into each instruction, up to two
-    std::unordered_map<int32_t, int32_t> unfinished_;
+    TVelkarnUnfinishedEntries unfinished_;
     size_t registerCount_ = FirstExpressionRegister;
     const TVelkarnForeignSymbols foreign_;
 
