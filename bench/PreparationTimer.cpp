@@ -69,6 +69,18 @@ TVelkarnInstructionArray SavingAllLive(size_t instructions) {
     return shape.Finish();
 }
 
+// The same with a step between the calls, so that each saves and restores them all.
+TVelkarnInstructionArray SavingAllApart(size_t instructions) {
+    Shape shape;
+    const size_t calls = CallsIn(instructions) / 2;
+    for (size_t call = 0; call < calls; ++call) {
+        shape.Call();
+        shape.Code.push_back(Instr_POP_S(0));
+    }
+    shape.ReadAll();
+    return shape.Finish();
+}
+
 // Each call has registers of its own to save: a register is cleared and another filled between calls, so that no two
 // calls keep the same ones.
 TVelkarnInstructionArray SavingDistinct(size_t instructions) {
@@ -86,6 +98,7 @@ TVelkarnInstructionArray SavingDistinct(size_t instructions) {
 const std::map<std::string, std::function<TVelkarnInstructionArray(size_t)>> Shapes = {
     {"saving-all", SavingAll},
     {"saving-all-live", SavingAllLive},
+    {"saving-all-apart", SavingAllApart},
     {"saving-distinct", SavingDistinct},
 };
 

@@ -133,7 +133,10 @@ public:
         PushValue({});
         machine_.frames_.push_back({step_, index, site.ParameterCount, site.HasResult});
         frame_ = Address::FrameWord(end_, -1);
-        Save(site);
+        if (machine_.savedKept_) [[unlikely]]
+            machine_.savedKept_ = false;
+        else
+            Save(site);
         GoTo(TargetOf(site));
     }
 
@@ -158,7 +161,11 @@ public:
         machine_.frames_.pop_back();
         LocateFrame();
 
-        Restore(*call->On.Site);
+        // The next call finds them saved.
+        if (call->KeepsSaved) [[unlikely]]
+            machine_.savedKept_ = true;
+        else
+            Restore(*call->On.Site);
         if (call->R.In != Area::None)
             call->AtR.Resolve(frame_) = std::move(result);
         else if (hasResult)
@@ -251,14 +258,19 @@ private:
             to += length;
         });
     }
-    // Every register owns nothing when a call returns.
+    // Every register owns nothing when a call returns, but in code that hands registers into calls or out of them.
     INLINE void Restore(const CallSite& site) const {
         TVelkarnValue* from = machine_.stack_.saved_.Take(site.SavedCount);
         if (site.SavedCount <= CallSite::FewSaved) [[likely]] {
-            for (size_t index = 0; index < site.SavedCount; ++index)
-                TVelkarnValue::MoveFromRaw(from++, 1, &machine_.registers_[site.Saved[index]]);
+            for (size_t index = 0; index < site.SavedCount; ++index) {
+                TVelkarnValue& to = machine_.registers_[site.Saved[index]];
+                to.Release();
+                TVelkarnValue::MoveFromRaw(from++, 1, &to);
+            }
             return;
         }
+        if (site.MayReturnOwning) [[unlikely]]
+            LetGo(*site.SavedRegisters);
         ForEachRun(*site.SavedRegisters, [&](TVelkarnValue* run, size_t length) {
             TVelkarnValue::MoveFromRaw(from, length, run);
             from += length;

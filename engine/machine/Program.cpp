@@ -96,6 +96,10 @@ void TVelkarnProgram::DecodeUnit(Unit& unit) {
                   resources_.Constants);
     }
     for (Step& step : unit.List.Steps) {
+        const Step& next = (&step)[1]; // The last step is a Halt.
+        step.KeepsSaved = step.Does == Action::Call && step.R.In == Area::None && next.Does == Action::Call &&
+                          step.On.Site->SavedCount > 0 && !step.On.Site->MayReturnOwning &&
+                          next.On.Site->SavedRegisters == step.On.Site->SavedRegisters;
         step.Handler = HandlerOf(step.Does, step.Reuses);
         LocateOperands(step);
         if (HasTarget(step.Does))
@@ -127,6 +131,7 @@ void TVelkarnProgram::SettleSites(StepList& list, const TVelkarnUnfinishedEntrie
         }
         site->Unfinished = entries;
         site->LetGo = letGo;
+        site->MayReturnOwning = !ownership;
     }
 }
 

@@ -206,6 +206,9 @@ struct CallSite {
     uint16_t SavedCount = 0;
     std::array<TVelkarnRegister, FewSaved> Saved{};
     const TVelkarnRegisterSet* LetGo = nullptr; // Registers that may own what the caller is done with, emptied first.
+    // Whether the registers that it saves may own something when the call returns, in code that hands registers into
+    // calls or out of them. Everywhere else every register owns nothing then.
+    bool MayReturnOwning = false;
     // For a call in a module's initialisation code: how many entries under its frame are no finished globals.
     int32_t Unfinished = ParameterCount;
     const Step* Target = nullptr; // looked up by the first call
@@ -234,8 +237,12 @@ struct Step {
     bool IsLastUseOfA = false; // Nothing reads that register afterwards.
     bool IsLastUseOfB = false;
     bool IsLastUseOfR = false; // Nothing reads it before it is written again.
-    int32_t Number = 0;        // of a jump: the index of the step that it goes to
-    int32_t Origin = 0;        // the index of the instruction that a fault in this step is blamed on
+    // Of a call that leaves its result on the stack: the next step is a call that saves the same registers, which stay
+    // saved from one to the other. No step between them could read them, and on the return every register owns
+    // nothing, as the next call would leave it.
+    bool KeepsSaved = false;
+    int32_t Number = 0; // of a jump: the index of the step that it goes to
+    int32_t Origin = 0; // the index of the instruction that a fault in this step is blamed on
     union {
         const Step* Target;
         CallSite* Site;

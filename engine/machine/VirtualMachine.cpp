@@ -45,6 +45,7 @@ const Step* TVelkarnVirtualMachine::Enter(int32_t moduleIndex, int32_t instructi
         throw EVelkarnRuntimeException("Instruction index out of bounds.");
     frames_.clear();
     stack_.ClearSavedRegisters();
+    savedKept_ = false;
     if (std::exchange(hasFaulted_, false))
         stack_.Pop(std::max(stack_.Count() - globalBases_.back(), 0));
 

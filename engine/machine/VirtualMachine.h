@@ -52,6 +52,7 @@ private:
     const Step hostCall_[2] = {{.Does = Action::Call, .On{.Site = &hostSite_}}, {Action::Halt}};
     const Step* currentStep_ = nullptr; // while it runs: the last one that could fail
     bool hasFaulted_ = false;
+    bool savedKept_ = false; // by the call that has just returned, for the next
 };
 
 } // namespace velkarn

@@ -230,6 +230,20 @@ TEST_P(Machine, ACallRestoresOnlyTheRegistersThatItSaves) {
               "10 21");
 }
 
+// Calls in a row that keep the same registers give them back after the last, whatever the function writes there.
+TEST_P(Machine, CallsInARowGiveBackWhatTheyKeep) {
+    const int32_t kept = Literal("kept"), other = Literal("other");
+    EXPECT_EQ(Run({Instr_JMP(5), Instr_STRL(other, A), Instr_INT(9, B), Instr_INT_S(1), Instr_RET(),
+                   Instr_STRL(kept, A), Instr_INT(5, B), Instr_CALL(1, B, 1, 0), Instr_CALL(1, B, 1, 0),
+                   Instr_CALL(1, B, 1, 0), Instr_MOVER_ST(A), Instr_MOVER_ST(B)}),
+              "1 1 1 'kept' 5");
+    // Unfolded, the first keeps C as well.
+    EXPECT_EQ(
+        Run({Instr_JMP(5), Instr_STRL(other, A), Instr_INT(9, B), Instr_INT_S(1), Instr_RET(), Instr_STRL(kept, A),
+             Instr_INT(5, B), Instr_CALL(1, C, 1, 0), Instr_CALL(1, B, 1, 0), Instr_MOVER_ST(A), Instr_MOVER_ST(B)}),
+        "1 1 'kept' 5");
+}
+
 TEST_P(Machine, ACallInTheSameFrameChangesWhatItsReturnDrops) {
     EXPECT_EQ(Run({Instr_JMP(4), Instr_CALL_D(2, 1, 1, 0, 1), Instr_INT_S(9), Instr_RET(), Instr_INT_S(1),
                    Instr_INT_S(2), Instr_INT_S(3), Instr_INT_S(4), Instr_CALL(1, 0, 0, 1)}),

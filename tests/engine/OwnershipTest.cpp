@@ -81,6 +81,16 @@ TEST_P(Ownership, AnObjectLivesAsLongAsSomethingHoldsIt) {
         // A function at 7, which gets the node as its parameter, or leaves its caller's register alone.
         {{Instr_MOVER_ST(A), Instr_JMP(8), Instr_RET(), Instr_CALL(7, A, 0, 1)}, 0},
         {{Instr_STR_S(), Instr_JMP(9), Instr_CLR(A), Instr_RET(), Instr_CALL(7, A, 0, 0), Instr_MOVER_ST(A)}, 1},
+        // Calls in a row of a function at 6 that fills a register of its own keep the node for their caller.
+        {{Instr_JMP(8), Instr_STRL(Literal("s"), B), Instr_RET(), Instr_CALL(6, A, 0, 0), Instr_CALL(6, A, 0, 0),
+          Instr_MOVER_ST(A)},
+         1},
+        // A function at 7 that leaves a node of its own in the register that its caller keeps, in code that hands
+        // the caller's register C into the call: the caller's node comes back in place of it.
+        {{Instr_INT(1, C), Instr_JMP(13), Instr_EXT_S(&node), Instr_INT_S(1), Instr_STRL_S(Literal("m")),
+          Instr_XCALL(node.FindStaticMethod("NEW")), Instr_MOVEST(A), Instr_RET(), Instr_CALL(7, A, 0, 0),
+          Instr_MOVER_ST(C), Instr_POP_S(1)},
+         1},
         // A call lets go of what its caller no longer reads, though it may keep the register.
         {{Instr_JMP(10), Instr_STR(A), Instr_INT_S(0), count, Instr_RET(), Instr_CALL(6, A, 1, 0)}, 0},
         // Whatever the steps leave out, a write lets go of what it overwrites, and a copy holds on to what it copies.
