@@ -26,6 +26,27 @@ public:
     // The words of the set up to the last that is not empty; the others are.
     std::span<const uint64_t> Words() const { return {words_.data(), used_}; }
 
+    // Each run of neighbours in the set, as its first register and its length, in rising order.
+    template <class F>
+    void ForEachRun(F&& visit) const {
+        size_t first = 0, length = 0; // of the run that is not visited yet
+        for (size_t word = 0; word < used_; ++word)
+            for (uint64_t bits = words_[word]; bits;) {
+                const int start = std::countr_zero(bits);
+                const int count = std::countr_one(bits >> start);
+                if (first + length != word * 64 + start) {
+                    if (length > 0)
+                        visit(static_cast<TVelkarnRegister>(first), length);
+                    first = word * 64 + start;
+                    length = 0;
+                }
+                length += count;
+                bits = start + count == 64 ? 0 : bits & ~uint64_t{0} << (start + count);
+            }
+        if (length > 0)
+            visit(static_cast<TVelkarnRegister>(first), length);
+    }
+
     // The registers 0 to the given one.
     static TVelkarnRegisterSet UpTo(TVelkarnRegister highest) {
         TVelkarnRegisterSet set;

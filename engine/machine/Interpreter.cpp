@@ -244,58 +244,25 @@ private:
                 machine_.registers_[word * 64 + std::countr_zero(bits)].Release();
     }
 
-    // The registers that a call keeps for its caller, in rising order, which it leaves nil. Many are moved a run of
-    // neighbours at a time.
+    // The registers that a call keeps for its caller, in rising order, which it leaves nil. Many are moved out of line.
     INLINE void Save(const CallSite& site) const {
-        TVelkarnValue* to = machine_.stack_.saved_.Add(site.SavedCount);
-        if (site.SavedCount <= CallSite::FewSaved) [[likely]] {
-            for (size_t index = 0; index < site.SavedCount; ++index)
-                TVelkarnValue::MoveToRaw(&machine_.registers_[site.Saved[index]], 1, to++);
-            return;
-        }
-        ForEachRun(*site.SavedRegisters, [&](TVelkarnValue* run, size_t length) {
-            TVelkarnValue::MoveToRaw(run, length, to);
-            to += length;
-        });
+        auto& saved = machine_.stack_.saved_;
+        if (site.SavedCount > CallSite::FewSaved) [[unlikely]]
+            return saved.Save(machine_.registers_.data(), *site.SavedRegisters);
+        TVelkarnValue* to = saved.Add(site.SavedCount);
+        for (size_t index = 0; index < site.SavedCount; ++index)
+            TVelkarnValue::MoveToRaw(&machine_.registers_[site.Saved[index]], 1, to++);
     }
-    // Every register owns nothing when a call returns, but in code that hands registers into calls or out of them.
     INLINE void Restore(const CallSite& site) const {
-        TVelkarnValue* from = machine_.stack_.saved_.Take(site.SavedCount);
-        if (site.SavedCount <= CallSite::FewSaved) [[likely]] {
-            for (size_t index = 0; index < site.SavedCount; ++index) {
-                TVelkarnValue& to = machine_.registers_[site.Saved[index]];
-                to.Release();
-                TVelkarnValue::MoveFromRaw(from++, 1, &to);
-            }
-            return;
+        auto& saved = machine_.stack_.saved_;
+        if (site.SavedCount > CallSite::FewSaved) [[unlikely]]
+            return saved.Restore(machine_.registers_.data(), *site.SavedRegisters);
+        TVelkarnValue* from = saved.Take(site.SavedCount);
+        for (size_t index = 0; index < site.SavedCount; ++index) {
+            TVelkarnValue& to = machine_.registers_[site.Saved[index]];
+            to.Release();
+            TVelkarnValue::MoveFromRaw(from++, 1, &to);
         }
-        if (site.MayReturnOwning) [[unlikely]]
-            LetGo(*site.SavedRegisters);
-        ForEachRun(*site.SavedRegisters, [&](TVelkarnValue* run, size_t length) {
-            TVelkarnValue::MoveFromRaw(from, length, run);
-            from += length;
-        });
-    }
-    // Each run of neighbouring registers in the set, in rising order. It is inlined whole.
-    template <class F>
-    INLINE void ForEachRun(const TVelkarnRegisterSet& numbers, F&& visit) const {
-        const std::span<const uint64_t> words = numbers.Words();
-        size_t first = 0, length = 0; // of the run that is not visited yet
-        for (size_t word = 0; word < words.size(); ++word)
-            for (uint64_t bits = words[word]; bits;) {
-                const int start = std::countr_zero(bits);
-                const int count = std::countr_one(bits >> start);
-                if (first + length != word * 64 + start) {
-                    if (length > 0)
-                        visit(&machine_.registers_[first], length);
-                    first = word * 64 + start;
-                    length = 0;
-                }
-                length += count;
-                bits = start + count == 64 ? 0 : bits & ~uint64_t{0} << (start + count);
-            }
-        if (length > 0)
-            visit(&machine_.registers_[first], length);
     }
 
     INLINE void Drop(int32_t count) { end_ = TVelkarnStack::Drop(end_, end_ - count); }

@@ -33,10 +33,29 @@ void TVelkarnStack::SavedRegisters::Grow(size_t count) {
     if (capacity + size_t(stack_.end_ - stack_.entries_.data()) >= MaxCapacity)
         FailStackOverflow();
     TVelkarnValue* const room = std::allocator<TVelkarnValue>().allocate(capacity);
-    TVelkarnValue::MoveFromRaw(room_, count_, room);
+    if (count_ > 0)
+        TVelkarnValue::MoveFromRaw(room_, count_, room);
     std::allocator<TVelkarnValue>().deallocate(room_, capacity_);
     room_ = room;
     capacity_ = capacity;
+}
+
+void TVelkarnStack::SavedRegisters::Save(TVelkarnValue* registers, const TVelkarnRegisterSet& numbers) {
+    TVelkarnValue* to = Add(numbers.Count());
+    numbers.ForEachRun([&](TVelkarnRegister first, size_t length) {
+        TVelkarnValue::MoveToRaw(registers + first, length, to);
+        to += length;
+    });
+}
+
+void TVelkarnStack::SavedRegisters::Restore(TVelkarnValue* registers, const TVelkarnRegisterSet& numbers) {
+    TVelkarnValue* from = Take(numbers.Count());
+    numbers.ForEachRun([&](TVelkarnRegister first, size_t length) {
+        for (TVelkarnValue* value = registers + first; value < registers + first + length; ++value)
+            value->Release();
+        TVelkarnValue::MoveFromRaw(from, length, registers + first);
+        from += length;
+    });
 }
 
 } // namespace velkarn

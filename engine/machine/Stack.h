@@ -2,6 +2,7 @@
 // blocks of the calls that are running.
 #pragma once
 
+#include "engine/code/RegisterSet.h"
 #include "engine/values/Value.h"
 
 #include <algorithm>
@@ -83,6 +84,10 @@ private:
         }
         // The last that many, which no longer count: the caller moves them out.
         TVelkarnValue* Take(size_t count) { return room_ + (count_ -= count); }
+        // The registers of the set, moved in as a few copies of runs of them, which are left nil. And moved back, after
+        // what the registers hold now: what a function left there, a copy of a constant at least.
+        void Save(TVelkarnValue* registers, const TVelkarnRegisterSet& numbers);
+        void Restore(TVelkarnValue* registers, const TVelkarnRegisterSet& numbers);
         void Clear() {
             std::destroy_n(room_, count_);
             count_ = 0;

@@ -206,8 +206,8 @@ struct CallSite {
     uint16_t SavedCount = 0;
     std::array<TVelkarnRegister, FewSaved> Saved{};
     const TVelkarnRegisterSet* LetGo = nullptr; // Registers that may own what the caller is done with, emptied first.
-    // Whether the registers that it saves may own something when the call returns, in code that hands registers into
-    // calls or out of them. Everywhere else every register owns nothing then.
+    // Whether the registers may hold what the function made when the call returns, in code that hands registers into
+    // calls or out of them. Everywhere else they hold copies of constants at most.
     bool MayReturnOwning = false;
     // For a call in a module's initialisation code: how many entries under its frame are no finished globals.
     int32_t Unfinished = ParameterCount;
@@ -238,8 +238,8 @@ struct Step {
     bool IsLastUseOfB = false;
     bool IsLastUseOfR = false; // Nothing reads it before it is written again.
     // Of a call that leaves its result on the stack: the next step is a call that saves the same registers, which stay
-    // saved from one to the other. No step between them could read them, and on the return every register owns
-    // nothing, as the next call would leave it.
+    // saved from one to the other. No step between them could read them, and on the return the registers hold what
+    // the next function may find there.
     bool KeepsSaved = false;
     int32_t Number = 0; // of a jump: the index of the step that it goes to
     int32_t Origin = 0; // the index of the instruction that a fault in this step is blamed on

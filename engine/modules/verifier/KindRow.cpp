@@ -6,14 +6,27 @@ namespace velkarn::verifier {
 
 KindRow::Link::~Link() {
     if (node_ && --node_->Holders == 0) {
+        Cost& owner = *node_->Owner;
         if (node_->IsBranch) {
-            node_->Owner->Held -= sizeof(Branch);
-            delete static_cast<Branch*>(node_);
+            owner.Held -= sizeof(Branch);
+            std::destroy_at(static_cast<Branch*>(node_));
+            owner.Room.Give(node_, sizeof(Branch));
         } else {
-            node_->Owner->Held -= sizeof(Chunk);
-            delete static_cast<Chunk*>(node_);
+            owner.Held -= sizeof(Chunk);
+            std::destroy_at(static_cast<Chunk*>(node_));
+            owner.Room.Give(node_, sizeof(Chunk));
         }
     }
+}
+
+void* NodeRoom::Carve(size_t bytes) {
+    bytes = (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    if (BlockBytes - used_ < bytes) {
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockBytes));
+        used_ = 0;
+    }
+    used_ += bytes;
+    return blocks_.back().get() + used_ - bytes;
 }
 
 KindRow::KindRow(Cost& cost, std::span<const Kind> kinds) : KindRow(cost) {

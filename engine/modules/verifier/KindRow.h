@@ -4,16 +4,58 @@
 #include "engine/modules/verifier/Kinds.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace velkarn::verifier {
+
+// The room of the nodes of rows: blocks that go only with the whole, and a list of the free places of each size, so
+// that making and dropping a node calls no allocator.
+class NodeRoom {
+public:
+    NodeRoom() = default;
+    NodeRoom(const NodeRoom&) = delete;
+    NodeRoom& operator=(const NodeRoom&) = delete;
+
+    void* Take(size_t bytes) {
+        Free*& free = FreeOf(bytes);
+        if (!free)
+            return Carve(bytes);
+        return std::exchange(free, free->Next);
+    }
+    void Give(void* place, size_t bytes) { FreeOf(bytes) = new (place) Free{FreeOf(bytes)}; }
+
+private:
+    struct Free {
+        Free* Next;
+    };
+    static constexpr size_t BlockBytes = size_t{64} << 10;
+
+    // There are two sizes of node.
+    Free*& FreeOf(size_t bytes) {
+        for (auto& [size, free] : free_)
+            if (size == bytes || size == 0) {
+                size = bytes;
+                return free;
+            }
+        std::abort();
+    }
+    void* Carve(size_t bytes);
+
+    std::array<std::pair<size_t, Free*>, 2> free_{};
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    size_t used_ = BlockBytes; // of the last block
+};
 
 // What the proof has cost so far: its steps, and the bytes that its rows, and the points of its walks, hold now.
 struct Cost {
     uint64_t Steps = 0;
     int64_t Held = 0;
+    NodeRoom Room; // of the rows
 };
 
 // The kinds lie in chunks of Width, under a tree whose nodes each hold Width nodes of the level below. A copy of a row
@@ -77,7 +119,7 @@ private:
         template <class Made, class... From>
         static Link Make(Cost& cost, From&&... from) {
             Link link;
-            link.node_ = new Made(std::forward<From>(from)...);
+            link.node_ = new (cost.Room.Take(sizeof(Made))) Made(std::forward<From>(from)...);
             link.node_->Holders = 1;
             link.node_->Owner = &cost;
             cost.Held += sizeof(Made);
