@@ -95,7 +95,18 @@ TVelkarnInstructionArray SavingDistinct(size_t instructions) {
     return shape.Finish();
 }
 
+// Half the instructions push globals and the other half call a function, which may read any of them.
+TVelkarnInstructionArray LendingGlobals(size_t instructions) {
+    const auto half = static_cast<int32_t>(instructions / 2);
+    TVelkarnInstructionArray code(half, Instr_INT_S(7));
+    code.insert(code.end(), half, Instr_CALL(2 * half + 1, 1, 0, 0));
+    code.push_back(Instr_JMP(-2));
+    code.push_back(Instr_RET());
+    return code;
+}
+
 const std::map<std::string, std::function<TVelkarnInstructionArray(size_t)>> Shapes = {
+    {"lending-globals", LendingGlobals},
     {"saving-all", SavingAll},
     {"saving-all-live", SavingAllLive},
     {"saving-all-apart", SavingAllApart},

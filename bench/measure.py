@@ -168,22 +168,44 @@ def measure_compiler():
 def measure_preparation():
     """Compiled files of a million instructions that cost the most to prepare for the machine, each loaded in a
     process of its own: the processor time of loading and checking it, of preparing its steps alone, and of installing
-    the machine, which prepares them and runs the initialisation code, and the peak memory that the process reached."""
+    the machine, which prepares them and runs the initialisation code, and the peak memory that the process reached.
+    Last, the file alone as main.vss.vsb in a game folder: the processor time and peak memory of the program until it
+    finds no function to call and ends."""
     shapes = {
+        "lending-globals": "half globals, then as many calls that may read them",
         "saving-all": "a million calls that save all registers",
         "saving-all-live": "the same, with all registers read at the end",
+        "saving-all-apart": "the same, with a step between the calls",
         "saving-distinct": "calls that each save other registers",
     }
-    table("preparing 1,000,000 instructions", "loading", "preparing", "starting", "peak memory")
+    table("preparing 1,000,000 instructions", "loading", "preparing", "starting", "peak memory", "the program")
     for shape, work in shapes.items():
         run([BUILD / "bench/preparation_timer", shape, "1000000", f"{shape}.vsb"])
         rounds = [run([BUILD / "bench/preparation_timer", f"{shape}.vsb"]) for _ in range(ROUNDS)]
         seconds = [[float(number) for number in result.output.split()[:3]] for result in rounds]
+        program = [started_game(f"{shape}.vsb") for _ in range(ROUNDS)]
         row(
             work,
             *(f"{median(times[column] for times in seconds) * 1000:.0f} ms" for column in range(3)),
             f"{median(result.peak_mib for result in rounds):.0f} MiB",
+            f"{median(result.cpu for result in program) * 1000:.0f} ms, "
+            f"{median(result.peak_mib for result in program):.0f} MiB",
         )
+
+
+def started_game(module):
+    """Runs the program in a folder that holds nothing but the compiled file as main.vss.vsb."""
+    with tempfile.TemporaryDirectory(dir=".") as folder:
+        shutil.copy(module, Path(folder) / "main.vss.vsb")
+        process = subprocess.Popen(
+            [Path("skyvale").resolve(), "main.vss"], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            text=True, env=os.environ | {"SDL_AUDIODRIVER": "none"}
+        )
+        output = process.stdout.read()
+        _, status, usage = os.wait4(process.pid, 0)
+        if "Could not find function 'INITIALIZE'" not in output:
+            sys.exit(f"{module} did not start:\n{output}")
+        return Run(output, usage.ru_utime + usage.ru_stime, 0, usage.ru_maxrss / 1024)
 
 
 def measure_memory():
