@@ -51,8 +51,9 @@ void TVelkarnStack::SavedRegisters::Save(TVelkarnValue* registers, const TVelkar
 void TVelkarnStack::SavedRegisters::Restore(TVelkarnValue* registers, const TVelkarnRegisterSet& numbers) {
     TVelkarnValue* from = Take(numbers.Count());
     numbers.ForEachRun([&](TVelkarnRegister first, size_t length) {
-        for (TVelkarnValue* value = registers + first; value < registers + first + length; ++value)
-            value->Release();
+        if (TVelkarnValue::AnyOwns(registers + first, length))
+            for (TVelkarnValue* value = registers + first; value < registers + first + length; ++value)
+                value->Release();
         TVelkarnValue::MoveFromRaw(from, length, registers + first);
         from += length;
     });

@@ -76,6 +76,14 @@ public:
         std::memcpy(static_cast<void*>(to), from, count * sizeof(TVelkarnValue));
         std::memset(static_cast<void*>(from), 0, count * sizeof(TVelkarnValue));
     }
+    // Whether any of the values owns what it holds, found with no branch for each.
+    static bool AnyOwns(const TVelkarnValue* values, size_t count) noexcept {
+        static_assert(btString == 4 && btFloat < 4, "the tags that own nothing are below 4");
+        Tag tags = 0;
+        for (const TVelkarnValue* value = values; value < values + count; ++value)
+            tags |= value->tag_;
+        return (tags & ~Tag{3}) != 0;
+    }
     // And this moves them back from raw memory, which it leaves raw, over values that own nothing.
     static void MoveFromRaw(TVelkarnValue* from, size_t count, TVelkarnValue* to) noexcept {
         std::memcpy(static_cast<void*>(to), from, count * sizeof(TVelkarnValue));
