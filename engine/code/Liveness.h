@@ -37,6 +37,8 @@ public:
         return {liveAfter_.data() + size_t(rowOf_[index]) * width_, width_};
     }
     TVelkarnRegisterSet LiveAfter(size_t index) const { return TVelkarnRegisterSet::Of(WordsAfter(index)); }
+    // Instructions with the same row have the same live after them, the flags apart.
+    uint32_t RowAfter(size_t index) const { return rowOf_[index]; }
 
     // Whether the code from here on can read a register that it has not written.
     bool ReadsAhead(size_t index) const { return readsAhead_[index]; }

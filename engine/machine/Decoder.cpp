@@ -1,5 +1,7 @@
 #include "engine/machine/Decoder.h"
 
+#include <optional>
+
 namespace velkarn {
 namespace {
 
@@ -249,10 +251,18 @@ private:
         // Folded, a call keeps only the registers that are read after it. That holds where no function reads a
         // register that its caller wrote or hands one back, which the program makes sure of before it folds.
         if (action == Call)
-            site.Save(resources_.RegisterSets.Share(input_.Liveness
-                                                        ? input_.Liveness->LiveAfter(index_)
-                                                        : TVelkarnRegisterSet::UpTo(SavedRegisterHigh(instruction_))));
+            site.Save(SavedHere());
         Emit({.Does = action, .On{.Site = SiteLike(action, std::move(site))}});
+    }
+
+    // Calls next to each other mostly keep the same registers, which are shared once for all of them.
+    const TVelkarnRegisterSet* SavedHere() {
+        const uint32_t key = input_.Liveness ? input_.Liveness->RowAfter(index_) : SavedRegisterHigh(instruction_);
+        if (!lastSaved_ || key != lastSaved_->first)
+            lastSaved_.emplace(key, resources_.RegisterSets.Share(
+                                        input_.Liveness ? input_.Liveness->LiveAfter(index_)
+                                                        : TVelkarnRegisterSet::UpTo(SavedRegisterHigh(instruction_))));
+        return lastSaved_->second;
     }
 
     // Calls of one function that keep the same registers share their site, which is told apart again where they let
@@ -284,7 +294,8 @@ private:
     StepResources& resources_;
     StepList list_;
     std::array<CallSite*, 64> recentSites_{};
-    std::vector<Operand> literals_; // by index in the string table
+    std::optional<std::pair<uint32_t, const TVelkarnRegisterSet*>> lastSaved_; // of a row of what is live, or a highest
+    std::vector<Operand> literals_;                                            // by index in the string table
     int32_t index_ = 0;
     TVelkarnInstruction instruction_;
 };

@@ -113,6 +113,10 @@ void TVelkarnProgram::SettleSites(StepList& list, const TVelkarnUnfinishedEntrie
                                   const TVelkarnRegisterOwnership* ownership, const TVelkarnLiveness& liveness) {
     TVelkarnRegisterSets& sets = resources_.RegisterSets;
     std::unordered_map<const CallSite*, CallSite*> lastCopy; // of each shared site
+    // The steps come in the order of their instructions, and so do the calls that find globals unfinished.
+    auto nextUnfinished = unfinished.Calls().begin();
+    // Once the ownership of registers is not known, what a call lets go of follows from what is live after it.
+    std::optional<std::pair<uint32_t, const TVelkarnRegisterSet*>> lastLetGo; // for a row of what is live
     for (Step& step : list.Steps) {
         if (step.Does == Action::Return && ownership)
             step.On.LetGo = sets.Share(ownership->OwningBefore(step.Origin));
@@ -121,8 +125,19 @@ void TVelkarnProgram::SettleSites(StepList& list, const TVelkarnUnfinishedEntrie
         if (step.Does != Action::Call)
             continue;
         CallSite* site = step.On.Site;
-        const int32_t entries = unfinished.At(step.Origin, site->ParameterCount);
-        const TVelkarnRegisterSet* letGo = ownership ? sets.Share(ownership->DeadAt(step.Origin, liveness)) : nullptr;
+        while (nextUnfinished != unfinished.Calls().end() && nextUnfinished->first < step.Origin)
+            ++nextUnfinished;
+        const bool findsUnfinished = nextUnfinished != unfinished.Calls().end() && nextUnfinished->first == step.Origin;
+        const int32_t entries = findsUnfinished ? nextUnfinished->second : site->ParameterCount;
+        const TVelkarnRegisterSet* letGo = nullptr;
+        if (ownership && ownership->HasGivenUp()) {
+            const uint32_t row = liveness.RowAfter(step.Origin);
+            if (!lastLetGo || lastLetGo->first != row)
+                lastLetGo.emplace(row, sets.Share(ownership->DeadAt(step.Origin, liveness)));
+            letGo = lastLetGo->second;
+        } else if (ownership) {
+            letGo = sets.Share(ownership->DeadAt(step.Origin, liveness));
+        }
         if (site->IsShared) {
             const auto [last, isFirst] = lastCopy.try_emplace(site, site);
             if (!isFirst && (last->second->Unfinished != entries || last->second->LetGo != letGo))

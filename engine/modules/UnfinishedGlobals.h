@@ -5,6 +5,7 @@
 #include "engine/modules/Module.h"
 
 #include <algorithm>
+#include <span>
 
 #include <utility>
 #include <vector>
@@ -26,8 +27,11 @@ public:
         return found != calls_.end() && found->first == call ? found->second : arguments;
     }
 
+    // The calls on the way and what each finds, in rising order of the calls.
+    std::span<const std::pair<int32_t, int32_t>> Calls() const { return calls_; }
+
 private:
-    std::vector<std::pair<int32_t, int32_t>> calls_; // in rising order of the calls on the way
+    std::vector<std::pair<int32_t, int32_t>> calls_;
 };
 
 } // namespace velkarn
