@@ -1,24 +1,13 @@
 // Compiles the source file that it is given, then loads the compiled file of the module, and prints the processor time
 // that each took, in seconds, and that of the check of the whole code, which loading includes.
+#include "bench/ProcessorTime.h"
 #include "engine/Engine.h"
 #include "engine/modules/CodeVerifier.h"
 #include "engine/stdlib/StandardLibraries.h"
 #include "platform/Files.h"
 #include "tests/support/ModuleFile.h"
 
-#include <ctime>
 #include <iostream>
-
-namespace {
-
-template <class F>
-double SecondsOf(F work) {
-    const std::clock_t start = std::clock();
-    work();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
-} // namespace
 
 int main(int count, char** arguments) {
     if (count != 2)

@@ -1,23 +1,16 @@
 // Loads each picture that it is given, as a sprite does and as SDL_image does, in turns, and prints for each the
 // median processor time of a load of each, in seconds.
+#include "bench/ProcessorTime.h"
 #include "framework/files/ImageFiles.h"
 
 #include <SDL_image.h>
 #include <algorithm>
-#include <ctime>
 #include <iostream>
 #include <vector>
 
 namespace {
 
 constexpr int Rounds = 15;
-
-template <class F>
-double SecondsOf(F work) {
-    const std::clock_t start = std::clock();
-    work();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
 
 double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());

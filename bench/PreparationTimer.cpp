@@ -1,5 +1,6 @@
 // Writes compiled modules of crafted shapes that cost the most to prepare for the machine, and measures what loading,
 // preparing and starting one of them takes.
+#include "bench/ProcessorTime.h"
 #include "engine/Engine.h"
 #include "engine/machine/Program.h"
 #include "engine/modules/CodeVerifier.h"
@@ -8,7 +9,6 @@
 
 #include <sys/resource.h>
 
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -106,24 +106,14 @@ TVelkarnInstructionArray LendingGlobals(size_t instructions) {
 }
 
 const std::map<std::string, std::function<TVelkarnInstructionArray(size_t)>> Shapes = {
-    {"lending-globals", LendingGlobals},
-    {"saving-all", SavingAll},
-    {"saving-all-live", SavingAllLive},
-    {"saving-all-apart", SavingAllApart},
-    {"saving-distinct", SavingDistinct},
+    {"lending-globals", LendingGlobals},  {"saving-all", SavingAll},           {"saving-all-live", SavingAllLive},
+    {"saving-all-apart", SavingAllApart}, {"saving-distinct", SavingDistinct},
 };
 
 double PeakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024;
-}
-
-template <class F>
-double SecondsOf(F work) {
-    const std::clock_t start = std::clock();
-    work();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 std::string FileOf(const std::string& shape, size_t instructions) {

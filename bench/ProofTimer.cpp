@@ -5,21 +5,14 @@
 //     proof_timer                the names of the shapes, one to a line
 //     proof_timer NUMBER SIZE    the shape of that number, of about SIZE instructions
 //     proof_timer FILE.vss
+#include "bench/ProcessorTime.h"
 #include "engine/modules/CodeVerifier.h"
 #include "tests/support/CostlyCode.h"
 
-#include <ctime>
 #include <iostream>
 #include <string>
 
 namespace {
-
-template <class F>
-double SecondsOf(F work) {
-    const std::clock_t start = std::clock();
-    work();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
 
 void Check(const velkarn::TVelkarnModule& module) {
     uint64_t steps = 0;

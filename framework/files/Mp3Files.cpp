@@ -1,6 +1,7 @@
 // MP3 files, read by libmpg123 from memory. Its frames may change their rate and channels from one to the next; each
 // block says the format that its frames were decoded in.
 #include "framework/files/AudioFiles.h"
+#include "framework/files/MemoryCursor.h"
 
 #include <mpg123.h>
 
@@ -12,28 +13,13 @@ namespace skyvale {
 
 namespace {
 
-struct Cursor {
-    std::shared_ptr<const std::string> Bytes;
-    off_t At = 0;
-};
-
 mpg123_ssize_t ReadFrom(void* data, void* out, size_t count) {
-    auto& cursor = *static_cast<Cursor*>(data);
-    const auto size = static_cast<off_t>(cursor.Bytes->size());
-    const auto taken = static_cast<std::size_t>(std::clamp<off_t>(size - cursor.At, 0, static_cast<off_t>(count)));
-    std::memcpy(out, cursor.Bytes->data() + cursor.At, taken);
-    cursor.At += static_cast<off_t>(taken);
-    return static_cast<mpg123_ssize_t>(taken);
+    return static_cast<mpg123_ssize_t>(static_cast<MemoryCursor*>(data)->Read(out, count));
 }
 
 off_t SeekTo(void* data, off_t offset, int whence) {
-    auto& cursor = *static_cast<Cursor*>(data);
-    const auto size = static_cast<off_t>(cursor.Bytes->size());
-    const off_t base = whence == SEEK_CUR ? cursor.At : whence == SEEK_END ? size : 0;
-    if (offset > size - base || offset < -base)
-        return -1;
-    cursor.At = base + offset;
-    return cursor.At;
+    auto& cursor = *static_cast<MemoryCursor*>(data);
+    return cursor.Seek(offset, whence) ? static_cast<off_t>(cursor.At()) : -1;
 }
 
 class Mp3Decoder final : public AudioDecoder {
@@ -129,7 +115,7 @@ private:
         return IsPlayable(format_);
     }
 
-    Cursor cursor_;
+    MemoryCursor cursor_;
     mpg123_handle* handle_ = nullptr;
     AudioFormat format_, first_;
     bool over_ = false;

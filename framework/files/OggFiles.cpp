@@ -1,6 +1,7 @@
 // Ogg Vorbis files, read by libvorbisfile from memory. A file may chain streams of different rates and channels;
 // each block says the format of the stream that its frames come from.
 #include "framework/files/AudioFiles.h"
+#include "framework/files/MemoryCursor.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -11,32 +12,21 @@ namespace skyvale {
 
 namespace {
 
-struct Cursor {
-    std::shared_ptr<const std::string> Bytes;
-    std::size_t At = 0;
-};
-
+// Whole items of size bytes.
 std::size_t ReadFrom(void* out, std::size_t size, std::size_t count, void* data) {
-    auto& cursor = *static_cast<Cursor*>(data);
-    const std::size_t left = cursor.Bytes->size() - cursor.At;
-    const std::size_t taken = size == 0 ? 0 : std::min(left / size, count) * size;
-    std::memcpy(out, cursor.Bytes->data() + cursor.At, taken);
-    cursor.At += taken;
-    return taken / std::max<std::size_t>(size, 1);
+    auto& cursor = *static_cast<MemoryCursor*>(data);
+    if (size == 0)
+        return 0;
+    const auto whole = std::min<std::uint64_t>(static_cast<std::uint64_t>(cursor.Size() - cursor.At()) / size, count);
+    return cursor.Read(out, static_cast<std::size_t>(whole) * size) / size;
 }
 
 int SeekTo(void* data, ogg_int64_t offset, int whence) {
-    auto& cursor = *static_cast<Cursor*>(data);
-    const auto size = static_cast<ogg_int64_t>(cursor.Bytes->size());
-    const ogg_int64_t base = whence == SEEK_CUR ? static_cast<ogg_int64_t>(cursor.At) : whence == SEEK_END ? size : 0;
-    if (offset > size - base || offset < -base)
-        return -1;
-    cursor.At = static_cast<std::size_t>(base + offset);
-    return 0;
+    return static_cast<MemoryCursor*>(data)->Seek(offset, whence) ? 0 : -1;
 }
 
 long Tell(void* data) {
-    return static_cast<long>(static_cast<Cursor*>(data)->At);
+    return static_cast<long>(static_cast<MemoryCursor*>(data)->At());
 }
 
 constexpr ov_callbacks Callbacks = {ReadFrom, SeekTo, nullptr, Tell};
@@ -110,7 +100,7 @@ private:
         return IsPlayable(format_);
     }
 
-    Cursor cursor_;
+    MemoryCursor cursor_;
     OggVorbis_File file_{};
     bool open_ = false;
     AudioFormat format_;

@@ -1,5 +1,6 @@
 // WAV (PCM and both ADPCMs), AIFF and AIFC, 8SVX and FLAC files, read by libsndfile from memory.
 #include "framework/files/AudioFiles.h"
+#include "framework/files/MemoryCursor.h"
 
 #include <sndfile.h>
 
@@ -10,33 +11,18 @@ namespace skyvale {
 
 namespace {
 
-// Where libsndfile is in the file's bytes.
-struct Cursor {
-    std::shared_ptr<const std::string> Bytes;
-    sf_count_t At = 0;
-};
-
 sf_count_t Length(void* data) {
-    return static_cast<sf_count_t>(static_cast<Cursor*>(data)->Bytes->size());
+    return static_cast<MemoryCursor*>(data)->Size();
 }
 
 sf_count_t SeekTo(sf_count_t offset, int whence, void* data) {
-    auto& cursor = *static_cast<Cursor*>(data);
-    const sf_count_t size = Length(data);
-    const sf_count_t base = whence == SEEK_CUR ? cursor.At : whence == SEEK_END ? size : 0;
-    if (offset > size - base || offset < -base) // Judged without adding, which could overflow.
-        return -1;
-    cursor.At = base + offset;
-    return cursor.At;
+    auto& cursor = *static_cast<MemoryCursor*>(data);
+    return cursor.Seek(offset, whence) ? cursor.At() : -1;
 }
 
 sf_count_t ReadFrom(void* out, sf_count_t count, void* data) {
-    auto& cursor = *static_cast<Cursor*>(data);
-    const sf_count_t size = Length(data);
-    const sf_count_t taken = std::clamp<sf_count_t>(size - cursor.At, 0, std::max<sf_count_t>(count, 0));
-    std::memcpy(out, cursor.Bytes->data() + cursor.At, static_cast<std::size_t>(taken));
-    cursor.At += taken;
-    return taken;
+    const auto wanted = static_cast<std::size_t>(std::max<sf_count_t>(count, 0));
+    return static_cast<sf_count_t>(static_cast<MemoryCursor*>(data)->Read(out, wanted));
 }
 
 sf_count_t WriteTo(const void*, sf_count_t, void*) {
@@ -44,7 +30,7 @@ sf_count_t WriteTo(const void*, sf_count_t, void*) {
 }
 
 sf_count_t Tell(void* data) {
-    return static_cast<Cursor*>(data)->At;
+    return static_cast<MemoryCursor*>(data)->At();
 }
 
 SF_VIRTUAL_IO Io = {Length, SeekTo, ReadFrom, WriteTo, Tell};
@@ -71,7 +57,7 @@ public:
     // Why the file cannot be played, or nothing.
     std::string Open() {
         Close();
-        cursor_.At = 0;
+        cursor_.Seek(0, SEEK_SET);
         info_ = {};
         file_ = sf_open_virtual(&Io, SFM_READ, &info_, &cursor_);
         if (!file_)
@@ -123,7 +109,7 @@ private:
         file_ = nullptr;
     }
 
-    Cursor cursor_;
+    MemoryCursor cursor_;
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
     AudioFormat format_;

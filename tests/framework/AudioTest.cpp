@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <span>
 
 namespace skyvale {
 namespace {
@@ -19,6 +20,21 @@ constexpr int Short = 60, Long = 60 * PulsesPerSecond;
 
 class AudioTest : public WindowedTest {
 protected:
+    // A file, whether it loads as a sound and as music, and the level of the square wave that it plays, if any.
+    struct AudioFile {
+        std::string Name, Bytes;
+        bool Sound, Music;
+        int Level;
+    };
+
+    // Each file that does not load as a sound or as music has a line in the log.
+    static void ExpectRefusalsLogged(const std::string& log, std::span<const AudioFile> files) {
+        for (const AudioFile& file : files)
+            if (!file.Sound || !file.Music) {
+                EXPECT_THAT(log, HasSubstr(file.Name)) << "a refusal is logged";
+            }
+    }
+
     static std::string Tone(int level, int pulses) {
         return Asset(std::to_string(level) + "-" + std::to_string(pulses) + ".wav", ToneFile(level, pulses));
     }
@@ -176,11 +192,7 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         return ReadTestFile(SKYVALE_SOURCE_DIR "/tests/framework/sounds/" + name).value_or("");
     };
     constexpr bool Yes = true, No = false;
-    const struct {
-        std::string Name, Bytes;
-        bool Sound, Music;
-        int Level;
-    } files[] = {
+    const AudioFile files[] = {
         {"8-bit.wav", PCM(5 << 8, 1, 8), Yes, Yes, 5 << 8},
         {"16-bit.wav", PCM(6 << 8), Yes, Yes, 6 << 8},
         {"8-bit-stereo.wav", PCM(7 << 8, 2, 8), Yes, Yes, 7 << 8},
@@ -236,11 +248,7 @@ TEST_F(AudioTest, PlaysAGoodFileOfEachFormatAndEncoding) {
         music_.Stop();
     }
     const std::string log = FinalLog();
-    for (const auto& file : files) {
-        if (!file.Sound || !file.Music) {
-            EXPECT_THAT(log, HasSubstr(file.Name)) << "a refusal is logged";
-        }
-    }
+    ExpectRefusalsLogged(log, files);
 }
 
 // Files shaped to meet the conditions of decoders and converters: each is refused with its reason in the log, or
@@ -265,11 +273,7 @@ TEST_F(AudioTest, HostileFilesAreLoggedOrPlayAndTheGameGoesOn) {
         slow += slow;
     slow.resize((1u << 26) + 16);
     constexpr bool Yes = true, No = false;
-    const struct {
-        std::string Name, Bytes;
-        bool Sound, Music;
-        int Level;
-    } files[] = {
+    const AudioFile files[] = {
         {"six-channels.aiff", AIFF{.Level = Level, .Channels = 6, .Rate = Extended(44100)}.File(), Yes, Yes, Level},
         {"slow.wav", Wave({.Rate = 1000, .Align = 1, .Bits = 8}, slow), No, Yes, Level},
         {"rate-1.wav", Wave({.Rate = 1}, Square(Level).substr(0, 200)), Yes, Yes, 0},
@@ -299,11 +303,7 @@ TEST_F(AudioTest, HostileFilesAreLoggedOrPlayAndTheGameGoesOn) {
         }
     }
     const std::string log = FinalLog();
-    for (const auto& file : files) {
-        if (!file.Sound || !file.Music) {
-            EXPECT_THAT(log, HasSubstr(file.Name)) << "a refusal is logged";
-        }
-    }
+    ExpectRefusalsLogged(log, files);
     EXPECT_THAT(log, HasSubstr("slow.wav: The sound would take more than the memory that is left"));
 }
 

@@ -49,6 +49,23 @@ std::string GIF(int width, int height, std::string_view codes) {
            '\0' + '\2' + static_cast<char>(codes.size()) + std::string(codes) + '\0' + ';';
 }
 
+// Writes each file, loads them all in a process of its own, which must end well, and gives the line that it prints for
+// each.
+template <class Cases>
+std::vector<std::string> LoaderLines(const Cases& cases) {
+    std::vector<std::string> command = {"timeout", "120", SKYVALE_LOAD_IMAGES};
+    for (const auto& test : cases) {
+        EXPECT_TRUE(platform::WriteFile(test.Name, test.Bytes)) << test.Name;
+        command.push_back(test.Name);
+    }
+    ChildProcess loader(command);
+    std::vector<std::string> lines;
+    for (size_t index = 0; index < std::size(cases); ++index)
+        lines.push_back(loader.ReadLine().value_or("the end of the output"));
+    EXPECT_EQ(loader.Wait(), 0);
+    return lines;
+}
+
 TEST(ImageFilesTest, DecodesEachFormatAsTheImageLibraryDid) {
     std::vector<std::string> names = {"alpha.png",       "palette.png",     "grey.png", "greyalpha.png",
                                       "interlaced.png",  "deep.png",        "lzw.tif",  "interlaced.gif",
@@ -125,15 +142,9 @@ TEST(ImageFilesTest, RefusesDamagedFilesWithoutCrashingOrWaitingForMore) {
         {"cut.xcf", xcf.substr(0, 130)},
         {"end.xcf", Replaced(xcf, 29, LowFirst(1, 4))}, // Its properties end with a length that leads past the file.
     };
-    std::vector<std::string> command = {"timeout", "120", SKYVALE_LOAD_IMAGES};
-    for (const auto& test : cases) {
-        ASSERT_TRUE(platform::WriteFile(test.Name, test.Bytes));
-        command.push_back(test.Name);
-    }
-    ChildProcess loader(command);
-    for (const auto& test : cases)
-        EXPECT_THAT(loader.ReadLine().value_or("the end of the output"), StartsWith("refused")) << test.Name;
-    EXPECT_EQ(loader.Wait(), 0);
+    const std::vector<std::string> lines = LoaderLines(cases);
+    for (size_t index = 0; index < std::size(cases); ++index)
+        EXPECT_THAT(lines[index], StartsWith("refused")) << cases[index].Name;
 }
 
 // Files written to make a decoder read them otherwise than the size was judged: each is refused before anything is
@@ -178,15 +189,9 @@ TEST(ImageFilesTest, ReadsHostileFilesOnceAndWithinBounds) {
         {"offset.ico", Replaced(ImageFile("quarters.ico"), 18, LowFirst(0xFFFFFFF0, 4)),
          "refused: The icon file is damaged"},
     };
-    std::vector<std::string> command = {"timeout", "120", SKYVALE_LOAD_IMAGES};
-    for (const auto& test : cases) {
-        ASSERT_TRUE(platform::WriteFile(test.Name, test.Bytes));
-        command.push_back(test.Name);
-    }
-    ChildProcess loader(command);
-    for (const auto& test : cases)
-        EXPECT_THAT(loader.ReadLine().value_or("the end of the output"), StartsWith(test.Line)) << test.Name;
-    EXPECT_EQ(loader.Wait(), 0);
+    const std::vector<std::string> lines = LoaderLines(cases);
+    for (size_t index = 0; index < std::size(cases); ++index)
+        EXPECT_THAT(lines[index], StartsWith(cases[index].Line)) << cases[index].Name;
 }
 
 } // namespace
